@@ -1,0 +1,78 @@
+#pragma once
+
+// The dialect's compiled regular expression: the facade over the parser and the two back ends.
+//
+//   source --parse--> Ast --emit--> PCRE2 16-bit pattern (non-UTF, JIT) --> search
+//                         \--(not expressible in PCRE2)--> Backtracker ----/
+//
+// Invariants:
+// - positions are UTF-16 code-unit indices of the searched text;
+// - a Regex is an immutable handle to a compiled program shared by all copies and threads; every
+//   iteration state (match data, position, budget) belongs to the call;
+// - nothing here throws or reports an error to its caller other than through ok()/error() and the
+//   `failed` flag of an evaluation;
+// - an unbounded Regex (the built-in catalogue) always completes; a bounded one (custom patterns,
+//   allowlist entries) gives up with `failed` once it exhausts its match and depth limits.
+//
+// **Example**:
+//   Regex re = Regex::compile(u"\\d{3}", { .ignoreCase = false });
+//   MatchList m = re.findAll(u"a123b4567");   // spans [1,4) and [5,8)
+
+#include "engine/regex/ParseError.h"
+#include "engine/regex/Span.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace corvane::regex {
+
+struct RegexOptions
+{
+    bool ignoreCase = false;
+    // Run under the evaluation limits; exhausting them fails the evaluation.
+    bool bounded = false;
+};
+
+struct MatchList
+{
+    std::vector<Span> spans;
+    bool failed = false; // the evaluation ran out of its limits; `spans` is then incomplete
+};
+
+enum class Backend : uint8_t { None, Pcre2, Backtracker };
+
+class TextIndex;
+struct CompiledRegex;
+
+class Regex
+{
+public:
+    Regex() = default; // matches nothing, ok() is false
+
+    static Regex compile(std::u16string_view source, RegexOptions options = {});
+
+    bool ok() const;
+    ParseError error() const;
+    Backend backend() const;
+
+    // The global iteration: the leftmost match at or after position 0, then at or after the end
+    // of the previous match (one further after an empty match), until the end of the text; an
+    // empty match at the very end counts. `index` (optional) shares literal searches between the
+    // patterns run over the same text.
+    MatchList findAll(std::u16string_view text, TextIndex* index = nullptr) const;
+
+    // Whether the pattern matches anywhere in the text. `failed` when the limits ran out.
+    struct SearchResult
+    {
+        bool found = false;
+        bool failed = false;
+    };
+    SearchResult search(std::u16string_view text) const;
+
+private:
+    std::shared_ptr<const CompiledRegex> m_compiled;
+    ParseError m_error { ParseErrorCode::InvalidGroup, 0 };
+};
+
+} // namespace corvane::regex

@@ -1,0 +1,33 @@
+#pragma once
+
+// Facts about one text that every pattern run over it during one scan can share: where literal
+// strings last occur. Computed lazily, at most once per literal and text.
+//
+// A TextIndex refers to the text it was made for and must not outlive it. It is not thread-safe;
+// one scan owns one index.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace corvane::regex {
+
+class TextIndex
+{
+public:
+    explicit TextIndex(std::u16string_view text);
+
+    std::u16string_view text() const { return m_text; }
+
+    // Index of the last occurrence of `literal` in the text, or -1 when it does not occur.
+    // With `ignoreAsciiCase`, ASCII letters of the literal also match their other case.
+    int64_t lastOccurrence(std::u16string_view literal, bool ignoreAsciiCase);
+
+private:
+    std::u16string_view m_text;
+    std::unordered_map<std::u16string, int64_t> m_exact;
+    std::unordered_map<std::u16string, int64_t> m_caseless;
+};
+
+} // namespace corvane::regex
