@@ -46,8 +46,15 @@ class BacktrackScratch;
 // limit (counted repetition is expanded).
 std::shared_ptr<const BacktrackProgram> compileBacktracker(const Ast& ast, bool ignoreCase, ParseError* error);
 
+// The scratch's type stays private to Backtracker.cpp, which also implements this deleter.
+struct BacktrackScratchDeleter
+{
+    void operator()(BacktrackScratch* scratch) const;
+};
+using BacktrackScratchPtr = std::unique_ptr<BacktrackScratch, BacktrackScratchDeleter>;
+
 // A fresh scratch for searches of `program` over texts of any length.
-std::unique_ptr<BacktrackScratch> makeScratch(const BacktrackProgram& program);
+BacktrackScratchPtr makeScratch(const BacktrackProgram& program);
 
 // Finds the leftmost match whose start lies in [from, maxStart] (maxStart is clamped to the
 // text's length). Look-behind sees the text before `from`.

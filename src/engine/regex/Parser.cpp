@@ -442,13 +442,18 @@ private:
     {
         const size_t start = m_pos;
         while (!atEnd() && peek() != u'>') {
-            const char16_t c = peek();
+            const size_t unitStart = m_pos;
+            char16_t c = peek();
+            ++m_pos;
+            if (c == u'\\' && peek() == u'u') { // a name may spell a character as \uXXXX
+                ++m_pos;
+                c = parseHex4().value_or(u'\\');
+            }
             if (name.empty() ? !isGroupNameStart(c) : !isGroupNamePart(c)) {
-                fail(ParseErrorCode::InvalidGroupName, m_pos);
+                fail(ParseErrorCode::InvalidGroupName, unitStart);
                 return false;
             }
             name.push_back(c);
-            ++m_pos;
         }
         if (atEnd() || name.empty()) {
             fail(ParseErrorCode::InvalidGroupName, start);
@@ -512,6 +517,20 @@ private:
         return literal(parseCharacterEscape(false), start);
     }
 
+    // Reads four hexadecimal digits at m_pos, consuming them only when all four are there.
+    std::optional<char16_t> parseHex4()
+    {
+        int value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            const int digit = has(i) ? hexValue(peek(i)) : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + digit;
+        }
+        m_pos += 4;
+        return static_cast<char16_t>(value);
+    }
+
     // Reads a character escape after the backslash (m_pos on the escape letter) and returns the
     // code unit it stands for. Class-only forms (\b, \cN with a digit or underscore) are allowed
     // when `inClass`.
@@ -549,17 +568,8 @@ private:
             }
             return u'x';
         }
-        case u'u': {
-            int value = 0;
-            for (size_t i = 0; i < 4; ++i) {
-                const int digit = has(i) ? hexValue(peek(i)) : -1;
-                if (digit < 0)
-                    return u'u';
-                value = value * 16 + digit;
-            }
-            m_pos += 4;
-            return static_cast<char16_t>(value);
-        }
+        case u'u':
+            return parseHex4().value_or(u'u');
         case u'0':
         case u'1':
         case u'2':
@@ -586,7 +596,7 @@ private:
             return c;
         case u'k':
             if (m_hasNamedGroups)
-                fail(ParseErrorCode::InvalidEscape, m_pos - 2);
+                fail(ParseErrorCode::InvalidEscape, m_pos - 2); // \k must name a group here
             return c;
         default:
             return c; // an identity escape: the character itself

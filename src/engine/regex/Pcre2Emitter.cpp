@@ -1,0 +1,290 @@
+#include "engine/regex/Pcre2Emitter.h"
+
+#include "engine/regex/CaseFolding.h"
+
+#include <cstdio>
+
+namespace corvane::regex {
+
+namespace {
+
+constexpr uint32_t PCRE2_MAX_REPEAT = 65535;
+
+bool isAsciiAlnum(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool canMatchEmpty(const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Class:
+        return false;
+    case NodeKind::Concat:
+        for (const auto& child : node.children)
+            if (!canMatchEmpty(*child))
+                return false;
+        return true;
+    case NodeKind::Alternate:
+        for (const auto& child : node.children)
+            if (canMatchEmpty(*child))
+                return true;
+        return false;
+    case NodeKind::Group:
+        return canMatchEmpty(node.child());
+    case NodeKind::Repeat:
+        return node.min == 0 || canMatchEmpty(node.child());
+    default:
+        return true; // assertions, look-arounds, back-references, empty
+    }
+}
+
+// The fixed length of what the node matches, or nullopt when it varies.
+std::optional<uint64_t> fixedLength(const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Class:
+        return 1;
+    case NodeKind::Concat: {
+        uint64_t total = 0;
+        for (const auto& child : node.children) {
+            auto length = fixedLength(*child);
+            if (!length)
+                return std::nullopt;
+            total += *length;
+        }
+        return total;
+    }
+    case NodeKind::Alternate: {
+        std::optional<uint64_t> common;
+        for (const auto& child : node.children) {
+            auto length = fixedLength(*child);
+            if (!length || (common && *common != *length))
+                return std::nullopt;
+            common = length;
+        }
+        return common;
+    }
+    case NodeKind::Group:
+        return fixedLength(node.child());
+    case NodeKind::Repeat: {
+        if (node.min != node.max)
+            return std::nullopt;
+        auto length = fixedLength(node.child());
+        if (!length)
+            return std::nullopt;
+        return *length * node.min;
+    }
+    case NodeKind::BackReference:
+        return std::nullopt;
+    default:
+        return 0; // assertions and look-arounds
+    }
+}
+
+// PCRE2 accepts a look-behind whose top-level branches each have a fixed length, branches inside
+// them of equal length, and no more than 65535 units.
+bool lookBehindExpressible(const Node& body)
+{
+    auto branchOk = [](const Node& branch) {
+        auto length = fixedLength(branch);
+        return length && *length <= PCRE2_MAX_REPEAT;
+    };
+    if (body.kind == NodeKind::Alternate) {
+        for (const auto& branch : body.children)
+            if (!branchOk(*branch))
+                return false;
+        return true;
+    }
+    return branchOk(body);
+}
+
+class Emitter
+{
+public:
+    explicit Emitter(bool ignoreCase)
+        : m_ignoreCase(ignoreCase)
+    {
+    }
+
+    bool emit(const Node& node)
+    {
+        switch (node.kind) {
+        case NodeKind::Empty:
+            return true;
+        case NodeKind::Literal:
+            emitLiteral(node.unit);
+            return true;
+        case NodeKind::Class:
+            emitClass(node.set, node.negated);
+            return true;
+        case NodeKind::Concat:
+            for (const auto& child : node.children) {
+                if (child->kind == NodeKind::Alternate) {
+                    m_out += u"(?:";
+                    if (!emit(*child))
+                        return false;
+                    m_out += u")";
+                } else if (!emit(*child)) {
+                    return false;
+                }
+            }
+            return true;
+        case NodeKind::Alternate: {
+            bool first = true;
+            for (const auto& child : node.children) {
+                if (!first)
+                    m_out += u"|";
+                first = false;
+                if (!emit(*child))
+                    return false;
+            }
+            return true;
+        }
+        case NodeKind::Group:
+            m_out += u"(?:";
+            if (!emit(node.child()))
+                return false;
+            m_out += u")";
+            return true;
+        case NodeKind::Repeat:
+            return emitRepeat(node);
+        case NodeKind::LineStart:
+            m_out += u"^";
+            return true;
+        case NodeKind::LineEnd:
+            m_out += u"\\z";
+            return true;
+        case NodeKind::WordBoundary:
+            m_out += u"\\b";
+            return true;
+        case NodeKind::NotWordBoundary:
+            m_out += u"\\B";
+            return true;
+        case NodeKind::BackReference:
+            return false;
+        case NodeKind::LookAround:
+            if (node.behind && !lookBehindExpressible(node.child()))
+                return false;
+            m_out += node.behind ? (node.negative ? u"(?<!" : u"(?<=") : (node.negative ? u"(?!" : u"(?=");
+            if (!emit(node.child()))
+                return false;
+            m_out += u")";
+            return true;
+        }
+        return false;
+    }
+
+    std::u16string take() { return std::move(m_out); }
+
+private:
+    bool emitRepeat(const Node& node)
+    {
+        if (node.min > PCRE2_MAX_REPEAT || (node.max != REPEAT_INFINITE && node.max > PCRE2_MAX_REPEAT))
+            return false;
+        if (node.max > node.min && canMatchEmpty(node.child()))
+            return false;
+        const Node& child = node.child();
+        const bool single = child.kind == NodeKind::Literal || child.kind == NodeKind::Class;
+        if (!single)
+            m_out += u"(?:";
+        if (!emit(child))
+            return false;
+        if (!single)
+            m_out += u")";
+        if (node.min == 0 && node.max == REPEAT_INFINITE) {
+            m_out += u"*";
+        } else if (node.min == 1 && node.max == REPEAT_INFINITE) {
+            m_out += u"+";
+        } else if (node.min == 0 && node.max == 1) {
+            m_out += u"?";
+        } else {
+            m_out += u"{";
+            appendNumber(node.min);
+            if (node.max != node.min) {
+                m_out += u",";
+                if (node.max != REPEAT_INFINITE)
+                    appendNumber(node.max);
+            }
+            m_out += u"}";
+        }
+        if (!node.greedy)
+            m_out += u"?";
+        return true;
+    }
+
+    void appendNumber(uint32_t value)
+    {
+        for (char c : std::to_string(value))
+            m_out.push_back(static_cast<char16_t>(c));
+    }
+
+    void appendUnit(char16_t unit)
+    {
+        if (isAsciiAlnum(unit)) {
+            m_out.push_back(unit);
+            return;
+        }
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "\\x{%x}", unsigned(unit));
+        for (const char* p = buffer; *p; ++p)
+            m_out.push_back(static_cast<char16_t>(*p));
+    }
+
+    void emitLiteral(char16_t unit)
+    {
+        if (m_ignoreCase && unit >= 0x80) {
+            CodeUnitSet group = caseGroup(unit);
+            if (group.size() > 1) {
+                emitSetBody(group, false);
+                return;
+            }
+        }
+        appendUnit(unit);
+    }
+
+    void emitClass(const CodeUnitSet& set, bool negated)
+    {
+        // ASCII letters fold through PCRE2_CASELESS; the closure adds the partners outside ASCII.
+        const CodeUnitSet& members = m_ignoreCase ? (m_folded = caseClosure(set)) : set;
+        emitSetBody(members, negated);
+    }
+
+    void emitSetBody(const CodeUnitSet& members, bool negated)
+    {
+        if (members.empty()) {
+            m_out += negated ? u"[\\x{0}-\\x{ffff}]" : u"[^\\x{0}-\\x{ffff}]";
+            return;
+        }
+        m_out += negated ? u"[^" : u"[";
+        for (const auto& range : members.ranges()) {
+            appendUnit(range.lo);
+            if (range.hi != range.lo) {
+                if (range.hi != range.lo + 1)
+                    m_out += u"-";
+                appendUnit(range.hi);
+            }
+        }
+        m_out += u"]";
+    }
+
+    bool m_ignoreCase;
+    std::u16string m_out;
+    CodeUnitSet m_folded;
+};
+
+} // namespace
+
+std::optional<std::u16string> emitPcre2(const Ast& ast, bool ignoreCase)
+{
+    if (ast.hasBackReferences)
+        return std::nullopt;
+    Emitter emitter(ignoreCase);
+    if (!emitter.emit(*ast.root))
+        return std::nullopt;
+    return emitter.take();
+}
+
+} // namespace corvane::regex

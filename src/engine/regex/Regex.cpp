@@ -1,0 +1,266 @@
+#include "engine/regex/Regex.h"
+
+#include "engine/regex/Backtracker.h"
+#include "engine/regex/Parser.h"
+#include "engine/regex/Pcre2Emitter.h"
+#include "engine/regex/Prefilter.h"
+#include "engine/regex/TextIndex.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+
+namespace corvane::regex {
+
+namespace {
+
+// Limits of a bounded evaluation (custom patterns, allowlist entries). A PCRE2 search that
+// exceeds them, or a backtracker search that spends its budget, fails the evaluation.
+constexpr uint32_t BOUNDED_MATCH_LIMIT = 2'000'000;
+constexpr uint32_t BOUNDED_DEPTH_LIMIT = 10'000;
+constexpr uint32_t BOUNDED_HEAP_LIMIT_KIB = 64 * 1024;
+constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 20'000'000;
+
+// An unbounded pattern (the built-in catalogue) also runs PCRE2 under a match limit, but
+// exhausting it hands the rest of the iteration to the backtracker, whose visited set keeps the
+// cost linear in the text for any pattern without back-references.
+constexpr uint32_t FALLBACK_MATCH_LIMIT = 1'000'000;
+
+constexpr size_t JIT_STACK_START = 32 * 1024;
+constexpr size_t JIT_STACK_MAX = 4 * 1024 * 1024;
+
+struct Pcre2CodeDeleter
+{
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+
+struct MatchResources
+{
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+
+    MatchResources()
+    {
+        data = pcre2_match_data_create(1, nullptr);
+        context = pcre2_match_context_create(nullptr);
+        pcre2_jit_stack_assign(context, nullptr, jitStack());
+    }
+    ~MatchResources()
+    {
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(data);
+    }
+    MatchResources(const MatchResources&) = delete;
+    MatchResources& operator=(const MatchResources&) = delete;
+
+    // One JIT stack per thread, grown on demand up to its maximum.
+    static pcre2_jit_stack* jitStack()
+    {
+        struct Holder
+        {
+            pcre2_jit_stack* stack = pcre2_jit_stack_create(JIT_STACK_START, JIT_STACK_MAX, nullptr);
+            ~Holder() { pcre2_jit_stack_free(stack); }
+        };
+        thread_local Holder holder;
+        return holder.stack;
+    }
+};
+
+} // namespace
+
+struct CompiledRegex
+{
+    Backend backend = Backend::None;
+    bool bounded = false;
+    bool jit = false;
+    std::unique_ptr<pcre2_code, Pcre2CodeDeleter> pcre2;
+    std::shared_ptr<const BacktrackProgram> backtracker; // the main back end, or the fallback
+    Prefilter prefilter;
+};
+
+namespace {
+
+enum class Step : uint8_t { Found, NotFound, Exhausted };
+
+// One search for the leftmost match starting in [from, maxStart].
+class Searcher
+{
+public:
+    Searcher(const CompiledRegex& compiled, std::u16string_view text)
+        : m_compiled(compiled)
+        , m_text(text)
+        , m_useBacktracker(compiled.backend == Backend::Backtracker)
+    {
+        if (compiled.bounded)
+            m_budget.steps = BOUNDED_BACKTRACK_STEPS;
+        if (!m_useBacktracker) {
+            const uint32_t limit = compiled.bounded ? BOUNDED_MATCH_LIMIT : FALLBACK_MATCH_LIMIT;
+            pcre2_set_match_limit(m_resources.context, limit);
+            pcre2_set_depth_limit(m_resources.context, compiled.bounded ? BOUNDED_DEPTH_LIMIT : limit);
+            pcre2_set_heap_limit(m_resources.context, BOUNDED_HEAP_LIMIT_KIB);
+        }
+    }
+
+    Step next(uint32_t from, uint32_t maxStart, Span& match)
+    {
+        if (!m_useBacktracker) {
+            Step step = searchPcre2(from, maxStart, match);
+            if (step != Step::Exhausted || m_compiled.bounded || !m_compiled.backtracker)
+                return step;
+            m_useBacktracker = true; // the rest of this iteration runs on the exact fallback
+        }
+        if (!m_scratch)
+            m_scratch = makeScratch(*m_compiled.backtracker);
+        switch (searchBacktracking(*m_compiled.backtracker, m_text, from, maxStart, match, m_budget, *m_scratch)) {
+        case SearchOutcome::Found:
+            return Step::Found;
+        case SearchOutcome::NotFound:
+            return Step::NotFound;
+        case SearchOutcome::BudgetExhausted:
+            break;
+        }
+        return Step::Exhausted;
+    }
+
+private:
+    Step searchPcre2(uint32_t from, uint32_t maxStart, Span& match)
+    {
+        pcre2_set_offset_limit(m_resources.context, maxStart);
+        const auto* subject = reinterpret_cast<PCRE2_SPTR>(m_text.data());
+        const int rc = m_compiled.jit
+            ? pcre2_jit_match(m_compiled.pcre2.get(), subject, m_text.size(), from, 0, m_resources.data,
+                m_resources.context)
+            : pcre2_match(m_compiled.pcre2.get(), subject, m_text.size(), from, 0, m_resources.data,
+                m_resources.context);
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return Step::NotFound;
+        if (rc < 0)
+            return Step::Exhausted; // match, depth, heap or JIT stack limit
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_resources.data);
+        match = { static_cast<uint32_t>(ovector[0]), static_cast<uint32_t>(ovector[1]) };
+        return Step::Found;
+    }
+
+    const CompiledRegex& m_compiled;
+    std::u16string_view m_text;
+    bool m_useBacktracker;
+    MatchResources m_resources;
+    Budget m_budget;
+    BacktrackScratchPtr m_scratch;
+};
+
+} // namespace
+
+Regex Regex::compile(std::u16string_view source, RegexOptions options)
+{
+    Regex regex;
+    ParseResult parsed = parse(source);
+    if (!parsed.ok()) {
+        regex.m_error = parsed.error;
+        return regex;
+    }
+    auto compiled = std::make_shared<CompiledRegex>();
+    compiled->bounded = options.bounded;
+    compiled->prefilter = Prefilter::analyze(parsed.ast, options.ignoreCase);
+
+    if (auto pattern = emitPcre2(parsed.ast, options.ignoreCase)) {
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_NO_UTF_CHECK;
+        if (options.ignoreCase)
+            flags |= PCRE2_CASELESS;
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->data()), pattern->size(), flags,
+            &errorCode, &errorOffset, nullptr);
+        if (code) {
+            compiled->pcre2.reset(code);
+            compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+            compiled->backend = Backend::Pcre2;
+        }
+        // A pattern PCRE2 refuses (too large, say) still has the backtracker.
+    }
+
+    // The backtracker runs what PCRE2 cannot, and backs up unbounded patterns.
+    ParseError backtrackError;
+    if (compiled->backend == Backend::None || !options.bounded)
+        compiled->backtracker = compileBacktracker(parsed.ast, options.ignoreCase, &backtrackError);
+    if (compiled->backend == Backend::None) {
+        if (!compiled->backtracker) {
+            regex.m_error = backtrackError;
+            return regex;
+        }
+        compiled->backend = Backend::Backtracker;
+    }
+    regex.m_compiled = std::move(compiled);
+    regex.m_error = {};
+    return regex;
+}
+
+bool Regex::ok() const
+{
+    return m_compiled != nullptr;
+}
+
+ParseError Regex::error() const
+{
+    return m_error;
+}
+
+Backend Regex::backend() const
+{
+    return m_compiled ? m_compiled->backend : Backend::None;
+}
+
+MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
+{
+    MatchList result;
+    if (!m_compiled)
+        return result;
+    TextIndex ownIndex(index ? std::u16string_view() : text);
+    TextIndex& literals = index ? *index : ownIndex;
+    const int64_t lastStart = m_compiled->prefilter.lastPossibleStart(literals);
+    if (lastStart < 0)
+        return result;
+    const auto maxStart = static_cast<uint32_t>(std::min<int64_t>(lastStart, static_cast<int64_t>(text.size())));
+
+    Searcher searcher(*m_compiled, text);
+    uint32_t position = 0;
+    while (position <= maxStart) {
+        Span match;
+        const Step step = searcher.next(position, maxStart, match);
+        if (step == Step::NotFound)
+            break;
+        if (step == Step::Exhausted) {
+            result.failed = true;
+            break;
+        }
+        result.spans.push_back(match);
+        position = match.end > match.start ? match.end : match.end + 1;
+    }
+    return result;
+}
+
+Regex::SearchResult Regex::search(std::u16string_view text) const
+{
+    SearchResult result;
+    if (!m_compiled)
+        return result;
+    TextIndex index(text);
+    const int64_t lastStart = m_compiled->prefilter.lastPossibleStart(index);
+    if (lastStart < 0)
+        return result;
+    Searcher searcher(*m_compiled, text);
+    Span match;
+    switch (searcher.next(0, static_cast<uint32_t>(lastStart), match)) {
+    case Step::Found:
+        result.found = true;
+        break;
+    case Step::NotFound:
+        break;
+    case Step::Exhausted:
+        result.failed = true;
+        break;
+    }
+    return result;
+}
+
+} // namespace corvane::regex

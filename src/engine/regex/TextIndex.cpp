@@ -1,0 +1,56 @@
+#include "engine/regex/TextIndex.h"
+
+namespace corvane::regex {
+
+namespace {
+
+char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+
+// Searches backwards from the end; `literal` is non-empty.
+template<bool Caseless>
+int64_t findLast(std::u16string_view text, std::u16string_view literal)
+{
+    const size_t n = literal.size();
+    if (n > text.size())
+        return -1;
+    const char16_t first = literal[0];
+    for (size_t i = text.size() - n + 1; i-- > 0;) {
+        const char16_t c = Caseless ? asciiLower(text[i]) : text[i];
+        if (c != first)
+            continue;
+        size_t k = 1;
+        while (k < n && (Caseless ? asciiLower(text[i + k]) : text[i + k]) == literal[k])
+            ++k;
+        if (k == n)
+            return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+TextIndex::TextIndex(std::u16string_view text)
+    : m_text(text)
+{
+}
+
+int64_t TextIndex::lastOccurrence(std::u16string_view literal, bool ignoreAsciiCase)
+{
+    if (literal.empty())
+        return static_cast<int64_t>(m_text.size());
+    auto& cache = ignoreAsciiCase ? m_caseless : m_exact;
+    std::u16string key(literal);
+    if (ignoreAsciiCase)
+        for (auto& c : key)
+            c = asciiLower(c);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    const int64_t found = ignoreAsciiCase ? findLast<true>(m_text, key) : findLast<false>(m_text, key);
+    cache.emplace(std::move(key), found);
+    return found;
+}
+
+} // namespace corvane::regex
