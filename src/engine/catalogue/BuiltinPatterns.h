@@ -1,0 +1,23 @@
+#pragma once
+
+// BUILTIN_PATTERNS: the 29 catalogue rows in their fixed order (eight groups in Category order).
+//
+// Invariants:
+// - the list is built and compiled once, on first use, and is immutable afterwards; every detector
+//   and thread shares it, and all iteration state belongs to the call that iterates a row;
+// - rows compile unbounded: a built-in row's evaluation never fails;
+// - nothing (setting, policy or file) adds, removes or changes a row.
+
+#include "engine/policy/Records.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace corvane::catalogue {
+
+inline constexpr size_t BUILTIN_PATTERN_COUNT = 29;
+
+// The compiled catalogue. Thread-safe; the first call compiles it.
+const std::vector<policy::PatternDefinition>& builtinPatterns();
+
+} // namespace corvane::catalogue

@@ -1,0 +1,53 @@
+#include "engine/detect/Sanitizer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace corvane::detect {
+
+namespace {
+
+struct Item
+{
+    const policy::DetectionMatch* match;
+    size_t gatheringIndex;
+};
+
+} // namespace
+
+std::u16string sanitize(std::u16string_view text, const std::vector<policy::Detection>& detections)
+{
+    std::vector<Item> items;
+    for (const policy::Detection& detection : detections) {
+        for (const policy::DetectionMatch& match : detection.matches)
+            items.push_back({ &match, items.size() });
+    }
+    // Replacing from the greatest start backwards puts the later-gathered of two equal starts in
+    // front; walking forwards, the same order is start ascending with ties by gathering index
+    // descending.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.match->start != b.match->start)
+            return a.match->start < b.match->start;
+        return a.gatheringIndex > b.gatheringIndex;
+    });
+
+    std::u16string result;
+    result.reserve(text.size());
+    size_t cursor = 0;
+    for (const Item& item : items) {
+        const size_t start = std::min<size_t>(item.match->start, text.size());
+        const size_t end = std::min<size_t>(item.match->end, text.size());
+        if (start > cursor) {
+            result.append(text.substr(cursor, start - cursor));
+            cursor = start;
+        }
+        result.append(item.match->redactedText);
+        // Overlapping spans merge: nothing of a match that an earlier one already covered is copied.
+        cursor = std::max(cursor, end);
+    }
+    if (cursor < text.size())
+        result.append(text.substr(cursor));
+    return result;
+}
+
+} // namespace corvane::detect
