@@ -87,7 +87,9 @@ constexpr std::array<Row, BUILTIN_PATTERN_COUNT> ROWS { {
       uR"re(\+[1-9]\d{1,14})re", CASE_SENSITIVE, Severity::MEDIUM, u"PHONE" },
 
     { Category::ADDRESS, u"US Street Address", u"Street address detected",
-      uR"re(\d{1,5}\s+[a-zA-Z0-9\s,]+(?:street|st|avenue|ave|road|rd|boulevard|blvd|lane|ln|drive|dr|court|ct|way|place|pl)[\s,]+[a-zA-Z]+[\s,]+[A-Z]{2}\s+\d{5}(?:-\d{4})?)re",
+      uR"re(\d{1,5}\s+[a-zA-Z0-9\s,]+)re"
+      uR"re((?:street|st|avenue|ave|road|rd|boulevard|blvd|lane|ln|drive|dr|court|ct|way|place|pl))re"
+      uR"re([\s,]+[a-zA-Z]+[\s,]+[A-Z]{2}\s+\d{5}(?:-\d{4})?)re",
       CASE_INSENSITIVE, Severity::MEDIUM, u"ADDRESS" },
     { Category::ADDRESS, u"US ZIP Code", u"ZIP code detected",
       uR"re(\b\d{5}(?:-\d{4})?\b)re", CASE_SENSITIVE, Severity::LOW, u"ZIPCODE" },
