@@ -245,6 +245,21 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
         normalize(set);
     std::sort(info.required.begin(), info.required.end());
     info.required.erase(std::unique(info.required.begin(), info.required.end()), info.required.end());
+    // A set is redundant when every string of another set contains one of its strings.
+    auto implies = [](const StringSet& a, const StringSet& b) {
+        return std::all_of(a.begin(), a.end(), [&](const std::u16string& s) {
+            return std::any_of(b.begin(), b.end(), [&](const std::u16string& t) { return s.find(t) != s.npos; });
+        });
+    };
+    for (size_t i = 0; i < info.required.size();) {
+        bool redundant = false;
+        for (size_t j = 0; j < info.required.size() && !redundant; ++j)
+            redundant = j != i && implies(info.required[j], info.required[i]);
+        if (redundant)
+            info.required.erase(info.required.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
     std::stable_sort(info.required.begin(), info.required.end(), [](const StringSet& a, const StringSet& b) {
         auto key = [](const StringSet& set) {
             size_t n = SIZE_MAX;

@@ -31,6 +31,7 @@ public:
     int64_t lastPossibleStart(TextIndex& index) const;
 
     const std::vector<std::vector<std::u16string>>& requiredSets() const { return m_required; }
+    bool ignoresAsciiCase() const { return m_ignoreAsciiCase; }
 
 private:
     std::vector<std::vector<std::u16string>> m_required;

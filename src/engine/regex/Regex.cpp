@@ -210,6 +210,17 @@ Backend Regex::backend() const
     return m_compiled ? m_compiled->backend : Backend::None;
 }
 
+std::vector<LiteralKey> Regex::requiredLiterals() const
+{
+    std::vector<LiteralKey> keys;
+    if (!m_compiled)
+        return keys;
+    for (const auto& set : m_compiled->prefilter.requiredSets())
+        for (const auto& literal : set)
+            keys.push_back({ literal, m_compiled->prefilter.ignoresAsciiCase() });
+    return keys;
+}
+
 MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
 {
     MatchList result;

@@ -18,6 +18,7 @@
 //   Regex re = Regex::compile(u"\\d{3}", { .ignoreCase = false });
 //   MatchList m = re.findAll(u"a123b4567");   // spans [1,4) and [5,8)
 
+#include "engine/regex/LiteralScanner.h"
 #include "engine/regex/ParseError.h"
 #include "engine/regex/Span.h"
 
@@ -55,6 +56,9 @@ public:
     bool ok() const;
     ParseError error() const;
     Backend backend() const;
+
+    // The literals the prefilter looks for; one of each required set occurs in every match.
+    std::vector<LiteralKey> requiredLiterals() const;
 
     // The global iteration: the leftmost match at or after position 0, then at or after the end
     // of the previous match (one further after an empty match), until the end of the text; an

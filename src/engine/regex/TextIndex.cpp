@@ -32,15 +32,27 @@ int64_t findLast(std::u16string_view text, std::u16string_view literal)
 
 } // namespace
 
-TextIndex::TextIndex(std::u16string_view text)
+TextIndex::TextIndex(std::u16string_view text, const LiteralScanner* scanner)
     : m_text(text)
+    , m_scanner(scanner)
 {
+}
+
+void TextIndex::runScanner()
+{
+    const auto found = m_scanner->lastOccurrences(m_text);
+    const auto& literals = m_scanner->literals();
+    for (size_t i = 0; i < literals.size(); ++i)
+        (literals[i].ignoreAsciiCase ? m_caseless : m_exact).emplace(literals[i].text, found[i]);
+    m_scanner = nullptr;
 }
 
 int64_t TextIndex::lastOccurrence(std::u16string_view literal, bool ignoreAsciiCase)
 {
     if (literal.empty())
         return static_cast<int64_t>(m_text.size());
+    if (m_scanner)
+        runScanner();
     auto& cache = ignoreAsciiCase ? m_caseless : m_exact;
     std::u16string key(literal);
     if (ignoreAsciiCase)

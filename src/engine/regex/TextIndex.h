@@ -1,10 +1,13 @@
 #pragma once
 
 // Facts about one text that every pattern run over it during one scan can share: where literal
-// strings last occur. Computed lazily, at most once per literal and text.
+// strings last occur. Computed lazily, at most once per literal and text; the literals of an
+// optional LiteralScanner are all found in one pass, on the first question.
 //
 // A TextIndex refers to the text it was made for and must not outlive it. It is not thread-safe;
 // one scan owns one index.
+
+#include "engine/regex/LiteralScanner.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +19,7 @@ namespace corvane::regex {
 class TextIndex
 {
 public:
-    explicit TextIndex(std::u16string_view text);
+    explicit TextIndex(std::u16string_view text, const LiteralScanner* scanner = nullptr);
 
     std::u16string_view text() const { return m_text; }
 
@@ -25,7 +28,10 @@ public:
     int64_t lastOccurrence(std::u16string_view literal, bool ignoreAsciiCase);
 
 private:
+    void runScanner();
+
     std::u16string_view m_text;
+    const LiteralScanner* m_scanner;
     std::unordered_map<std::u16string, int64_t> m_exact;
     std::unordered_map<std::u16string, int64_t> m_caseless;
 };
