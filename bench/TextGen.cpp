@@ -1,0 +1,247 @@
+// corvane-textgen: writes the benchmark corpus for tools outside C++ and times scans of it.
+//
+//   corvane-textgen --list
+//       name, kind, units, encoding (utf8 or hex), target rows and summary of every text, tab-separated
+//   corvane-textgen --rows
+//       the catalogue rows as a JSON array of {"row", "source", "flags"} ("g" or "gi")
+//   corvane-textgen [--hex] NAME
+//       the text on stdout: UTF-8, or with --hex every UTF-16 code unit as four hex digits (the only
+//       form for texts with lone surrogates)
+//   corvane-textgen --time N [--custom PATTERN] [--per-row] NAME
+//       N scans under the default rules (plus PATTERN as a CUSTOM rule) with a fresh detector each;
+//       prints "name<TAB>units<TAB>median_us<TAB>max_us<TAB>matches"; --per-row adds one line per
+//       catalogue row, timed alone: "row<TAB>N<TAB>us<TAB>matches<TAB>failed"
+
+#include "bench/RowScanner.h"
+#include "bench/TextCorpus.h"
+
+#include "engine/catalogue/BuiltinPatterns.h"
+#include "engine/detect/Detector.h"
+#include "engine/policy/DefaultRules.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corvane;
+
+constexpr const char* USAGE = "usage: corvane-textgen --list | --rows | [--hex] NAME | "
+                              "--time N [--custom PATTERN] [--per-row] NAME";
+
+std::string toUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string toHex(std::u16string_view text)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 4 + 1);
+    for (char16_t unit : text)
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out.push_back(DIGITS[(unit >> shift) & 0xF]);
+    out.push_back('\n');
+    return out;
+}
+
+std::u16string fromUtf8(const std::string& source)
+{
+    // Custom patterns on the command line: decoded as UTF-8 so non-ASCII sources work too.
+    std::u16string out;
+    for (size_t i = 0; i < source.size();) {
+        const auto byte = static_cast<unsigned char>(source[i]);
+        uint32_t cp = byte;
+        size_t length = 1;
+        if (byte >= 0xF0) {
+            cp = byte & 0x07;
+            length = 4;
+        } else if (byte >= 0xE0) {
+            cp = byte & 0x0F;
+            length = 3;
+        } else if (byte >= 0xC0) {
+            cp = byte & 0x1F;
+            length = 2;
+        }
+        for (size_t k = 1; k < length && i + k < source.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(source[i + k]) & 0x3F);
+        i += length;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string jsonString(std::u16string_view text)
+{
+    std::string out = "\"";
+    for (char16_t unit : text) {
+        if (unit == u'"' || unit == u'\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(unit));
+        } else if (unit >= 0x20 && unit < 0x7F) {
+            out.push_back(static_cast<char>(unit));
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(unit));
+            out += buffer;
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+void writeAll(const std::string& bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+int list()
+{
+    for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
+        const size_t units = text.make().size();
+        std::printf("%s\t%s\t%zu\t%s\t%s\t%s\n", text.name.c_str(), std::string(bench::TextCorpus::kindName(text.kind)).c_str(),
+            units, text.loneSurrogates ? "hex" : "utf8", text.target.c_str(), text.summary.c_str());
+    }
+    return 0;
+}
+
+int rows()
+{
+    const auto& patterns = catalogue::builtinPatterns();
+    std::string out = "[\n";
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        out += "  {\"row\": " + std::to_string(i + 1) + ", \"source\": " + jsonString(patterns[i].source)
+            + ", \"flags\": \"" + (patterns[i].ignoreCase ? "gi" : "g") + "\"}" + (i + 1 < patterns.size() ? ",\n" : "\n");
+    }
+    out += "]\n";
+    writeAll(out);
+    return 0;
+}
+
+double microseconds(int64_t nanoseconds)
+{
+    return static_cast<double>(nanoseconds) / 1000.0;
+}
+
+int timeScans(const bench::CorpusText& entry, int runs, const std::u16string& custom, bool perRow)
+{
+    const std::u16string text = entry.make();
+    std::vector<policy::Rule> rules = policy::DEFAULT_RULES;
+    if (!custom.empty()) {
+        rules.push_back(policy::Rule { .category = policy::Category::CUSTOM,
+                                       .severity = policy::Severity::HIGH,
+                                       .action = policy::Action::WARN,
+                                       .pattern = custom,
+                                       .enabled = true });
+    }
+    catalogue::builtinPatterns();
+
+    std::vector<int64_t> times;
+    size_t matches = 0;
+    for (int run = 0; run < runs; ++run) {
+        detect::Detector detector(rules, {});
+        const auto begin = std::chrono::steady_clock::now();
+        const policy::ScanResult result = detector.scan(text);
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count());
+        matches = 0;
+        for (const auto& detection : result.detections)
+            matches += detection.matches.size();
+    }
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    const int64_t median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    std::printf("%s\t%zu\t%.1f\t%.1f\t%zu\n", entry.name.c_str(), text.size(), microseconds(median),
+        microseconds(times.back()), matches);
+
+    if (perRow) {
+        for (const bench::RowScanner::RowTiming& row : bench::RowScanner::timeEachRow(text)) {
+            std::printf("row\t%zu\t%.1f\t%zu\t%s\n", row.row, microseconds(row.nanoseconds), row.matches,
+                row.failed ? "failed" : "-");
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    bool hex = false;
+    bool perRow = false;
+    int runs = 0;
+    std::u16string custom;
+    std::string name;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--list")
+            return list();
+        if (arg == "--rows")
+            return rows();
+        if (arg == "--hex") {
+            hex = true;
+        } else if (arg == "--per-row") {
+            perRow = true;
+        } else if (arg == "--time" && i + 1 < args.size()) {
+            runs = std::atoi(args[++i].c_str());
+        } else if (arg == "--custom" && i + 1 < args.size()) {
+            custom = fromUtf8(args[++i]);
+        } else if (!arg.empty() && arg[0] != '-' && name.empty()) {
+            name = arg;
+        } else {
+            std::fprintf(stderr, "%s\n", USAGE);
+            return 2;
+        }
+    }
+    const bench::CorpusText* entry = name.empty() ? nullptr : bench::TextCorpus::find(name);
+    if (!entry) {
+        std::fprintf(stderr, name.empty() ? "%s\n" : "corvane-textgen: no text named '%s'\n",
+            name.empty() ? USAGE : name.c_str());
+        return 2;
+    }
+    if (runs > 0)
+        return timeScans(*entry, runs, custom, perRow);
+    if (entry->loneSurrogates && !hex) {
+        std::fprintf(stderr, "corvane-textgen: '%s' holds lone surrogates; use --hex\n", name.c_str());
+        return 2;
+    }
+    const std::u16string text = entry->make();
+    writeAll(hex ? toHex(text) : toUtf8(text));
+    return 0;
+}
