@@ -1,5 +1,6 @@
 #include "engine/catalogue/BuiltinPatterns.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -25,6 +26,7 @@ constexpr bool CASE_SENSITIVE = false;
 constexpr bool CASE_INSENSITIVE = true;
 
 // The vendor prefixes are literal and case-sensitive; only rows 24 to 27 carry word boundaries.
+// clang-format off
 constexpr std::array<Row, BUILTIN_PATTERN_COUNT> ROWS { {
     { Category::SECRET_TOKEN, u"OpenAI API Key", u"OpenAI API key detected",
       uR"re(sk-[a-zA-Z0-9_-]{20,})re", CASE_SENSITIVE, Severity::CRITICAL, u"OPENAI_KEY" },
@@ -107,6 +109,7 @@ constexpr std::array<Row, BUILTIN_PATTERN_COUNT> ROWS { {
     { Category::FINANCIAL, u"Routing Number", u"Bank routing number detected",
       uR"re((?:routing|aba)[#:\s]*\d{9})re", CASE_INSENSITIVE, Severity::HIGH, u"ROUTING_NUMBER" },
 } };
+// clang-format on
 
 std::vector<policy::PatternDefinition> compileRows()
 {
@@ -134,6 +137,19 @@ const std::vector<policy::PatternDefinition>& builtinPatterns()
     // Function-local static: compiled once, on first use, thread-safe by the language's rules.
     static const std::vector<policy::PatternDefinition> rows = compileRows();
     return rows;
+}
+
+const regex::LiteralScanner& builtinLiteralScanner()
+{
+    static const regex::LiteralScanner scanner = [] {
+        std::vector<regex::LiteralKey> keys;
+        for (const auto& row : builtinPatterns())
+            for (auto& key : row.pattern.requiredLiterals())
+                if (std::find(keys.begin(), keys.end(), key) == keys.end())
+                    keys.push_back(std::move(key));
+        return regex::LiteralScanner(std::move(keys));
+    }();
+    return scanner;
 }
 
 } // namespace corvane::catalogue

@@ -9,6 +9,7 @@
 // - nothing (setting, policy or file) adds, removes or changes a row.
 
 #include "engine/policy/Records.h"
+#include "engine/regex/LiteralScanner.h"
 
 #include <cstddef>
 #include <vector>
@@ -19,5 +20,9 @@ inline constexpr size_t BUILTIN_PATTERN_COUNT = 29;
 
 // The compiled catalogue. Thread-safe; the first call compiles it.
 const std::vector<policy::PatternDefinition>& builtinPatterns();
+
+// One scanner for the required literals of every row, so that a scan finds them all in one pass
+// (pass it to the scan's TextIndex).
+const regex::LiteralScanner& builtinLiteralScanner();
 
 } // namespace corvane::catalogue

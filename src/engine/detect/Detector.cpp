@@ -89,7 +89,7 @@ Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlis
 
 ScanResult Detector::scan(std::u16string_view text)
 {
-    regex::TextIndex index(text);
+    regex::TextIndex index(text, &catalogue::builtinLiteralScanner());
     std::vector<Detection> detections;
     OverallAction overall;
 
@@ -216,9 +216,8 @@ const regex::Regex& Detector::compiledUserPattern(const std::u16string& source)
 {
     auto found = m_userPatterns.find(source);
     if (found == m_userPatterns.end()) {
-        found = m_userPatterns
-                    .emplace(source, regex::Regex::compile(source, { .ignoreCase = true, .bounded = true }))
-                    .first;
+        regex::Regex compiled = regex::Regex::compile(source, { .ignoreCase = true, .bounded = true });
+        found = m_userPatterns.emplace(source, std::move(compiled)).first;
     }
     return found->second;
 }
