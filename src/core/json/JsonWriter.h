@@ -30,8 +30,7 @@ public:
     void value(bool flag);
     void value(int64_t number);
 
-    template <typename T>
-    void member(std::string_view name, const T& v)
+    template <typename T> void member(std::string_view name, const T& v)
     {
         key(name);
         value(v);

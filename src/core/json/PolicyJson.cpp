@@ -10,8 +10,7 @@ using policy::Rule;
 namespace {
 
 // The member's text when it is a string, the empty text otherwise.
-template <typename E>
-policy::VocabularyValue<E> vocabularyMember(const QJsonObject& object, QStringView name)
+template <typename E> policy::VocabularyValue<E> vocabularyMember(const QJsonObject& object, QStringView name)
 {
     const QJsonValue value = object.value(name);
     if (!value.isString())

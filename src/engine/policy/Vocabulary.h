@@ -18,7 +18,8 @@
 
 namespace corvane::policy {
 
-enum class Category : uint8_t {
+enum class Category : uint8_t
+{
     SECRET_TOKEN,
     PRIVATE_KEY,
     PASSWORD_MARKER,
@@ -31,11 +32,28 @@ enum class Category : uint8_t {
     CUSTOM,
 };
 
-enum class Severity : uint8_t { LOW, MEDIUM, HIGH, CRITICAL };
+enum class Severity : uint8_t
+{
+    LOW,
+    MEDIUM,
+    HIGH,
+    CRITICAL
+};
 
-enum class Action : uint8_t { ALLOW, WARN, BLOCK, SANITIZE };
+enum class Action : uint8_t
+{
+    ALLOW,
+    WARN,
+    BLOCK,
+    SANITIZE
+};
 
-enum class MatchType : uint8_t { EXACT, CONTAINS, REGEX };
+enum class MatchType : uint8_t
+{
+    EXACT,
+    CONTAINS,
+    REGEX
+};
 
 inline constexpr std::array<std::u16string_view, 10> CATEGORY_NAMES {
     u"SECRET_TOKEN", u"PRIVATE_KEY", u"PASSWORD_MARKER", u"EMAIL",     u"PHONE",
@@ -48,29 +66,37 @@ inline constexpr std::array<std::u16string_view, 3> MATCH_TYPE_NAMES { u"EXACT",
 // Indexed by Severity.
 inline constexpr std::array<int, 4> SEVERITY_RANK { 1, 2, 3, 4 };
 
-constexpr int severityRank(Severity severity) { return SEVERITY_RANK[static_cast<size_t>(severity)]; }
+constexpr int severityRank(Severity severity)
+{
+    return SEVERITY_RANK[static_cast<size_t>(severity)];
+}
 
 // The names of an enumeration, in enumerator order.
-template <typename E>
-constexpr const auto& vocabularyNames();
-template <>
-constexpr const auto& vocabularyNames<Category>() { return CATEGORY_NAMES; }
-template <>
-constexpr const auto& vocabularyNames<Severity>() { return SEVERITY_NAMES; }
-template <>
-constexpr const auto& vocabularyNames<Action>() { return ACTION_NAMES; }
-template <>
-constexpr const auto& vocabularyNames<MatchType>() { return MATCH_TYPE_NAMES; }
+template <typename E> constexpr const auto& vocabularyNames();
+template <> constexpr const auto& vocabularyNames<Category>()
+{
+    return CATEGORY_NAMES;
+}
+template <> constexpr const auto& vocabularyNames<Severity>()
+{
+    return SEVERITY_NAMES;
+}
+template <> constexpr const auto& vocabularyNames<Action>()
+{
+    return ACTION_NAMES;
+}
+template <> constexpr const auto& vocabularyNames<MatchType>()
+{
+    return MATCH_TYPE_NAMES;
+}
 
-template <typename E>
-constexpr std::u16string_view toText(E value)
+template <typename E> constexpr std::u16string_view toText(E value)
 {
     return vocabularyNames<E>()[static_cast<size_t>(value)];
 }
 
 // The enumerator whose name is exactly `text` (letter case included), if any.
-template <typename E>
-constexpr std::optional<E> fromText(std::u16string_view text)
+template <typename E> constexpr std::optional<E> fromText(std::u16string_view text)
 {
     const auto& names = vocabularyNames<E>();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -86,12 +112,14 @@ constexpr std::optional<E> fromText(std::u16string_view text)
 // **Example**:
 //   ActionValue a = Action::BLOCK;                    // a.known() == Action::BLOCK, a.text() == u"BLOCK"
 //   ActionValue b = ActionValue::fromText(u"block");  // !b.known(), b.text() == u"block"
-template <typename E>
-class VocabularyValue
+template <typename E> class VocabularyValue
 {
 public:
     VocabularyValue() = default;
-    VocabularyValue(E value) : m_known(value) { } // NOLINT(google-explicit-constructor): a known value is a value
+    VocabularyValue(E value)
+        : m_known(value)
+    {
+    } // NOLINT(google-explicit-constructor): a known value is a value
 
     static VocabularyValue fromText(std::u16string_view text)
     {

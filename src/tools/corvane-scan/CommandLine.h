@@ -11,7 +11,12 @@
 
 namespace corvane::tools {
 
-enum class OutputFormat { Text, Json, Sanitized };
+enum class OutputFormat
+{
+    Text,
+    Json,
+    Sanitized
+};
 
 struct CommandLine
 {
@@ -31,7 +36,7 @@ struct CommandLineResult
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 
-inline constexpr const char* USAGE =
-    "usage: corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]";
+inline constexpr const char* USAGE
+    = "usage: corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]";
 
 } // namespace corvane::tools

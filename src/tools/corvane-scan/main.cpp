@@ -72,8 +72,8 @@ int64_t medianMicroseconds(std::vector<int64_t> nanoseconds)
 {
     std::sort(nanoseconds.begin(), nanoseconds.end());
     const size_t middle = nanoseconds.size() / 2;
-    const int64_t median = nanoseconds.size() % 2 == 1 ? nanoseconds[middle]
-                                                       : (nanoseconds[middle - 1] + nanoseconds[middle]) / 2;
+    const int64_t median
+        = nanoseconds.size() % 2 == 1 ? nanoseconds[middle] : (nanoseconds[middle - 1] + nanoseconds[middle]) / 2;
     return median / 1000;
 }
 

@@ -73,30 +73,36 @@ const RowSample ROW_SAMPLES[] = {
     { 12, "lower-case keyword", u"bearer   ABCDEFGHIJKLMNOPQRSTU", { { 0, 30 } } },
     { 12, "short token", u"Bearer abc.def", {} },
     { 12, "no-break space after the keyword", u"Bearer\u00a0abcdefghijklmnopqrstuvwxyz", { { 0, 33 } } },
-    { 13, "RSA block over lines",
+    { 13,
+      "RSA block over lines",
       u"a\n-----BEGIN RSA PRIVATE KEY-----\nMIIEow\nIBAAK\n-----END RSA PRIVATE KEY-----\nb",
       { { 2, 76 } } },
     { 13, "PKCS8 block inline", u"x-----BEGIN PRIVATE KEY-----MIIE-----END PRIVATE KEY-----y", { { 1, 57 } } },
     { 13, "RSA on BEGIN only", u"-----BEGIN RSA PRIVATE KEY-----\nabc\n-----END PRIVATE KEY-----", { { 0, 61 } } },
-    { 13, "encrypted private key",
+    { 13,
+      "encrypted private key",
       u"-----BEGIN ENCRYPTED PRIVATE KEY-----\nabc\n-----END ENCRYPTED PRIVATE KEY-----",
       {} },
     { 13, "DSA private key", u"-----BEGIN DSA PRIVATE KEY-----\nabc\n-----END DSA PRIVATE KEY-----", {} },
     { 13, "BEGIN without END", u"-----BEGIN RSA PRIVATE KEY-----\nabc\n", {} },
-    { 13, "two blocks end at the first END each",
+    { 13,
+      "two blocks end at the first END each",
       u"-----BEGIN PRIVATE KEY-----a-----END PRIVATE KEY-----"
       u" -----BEGIN PRIVATE KEY-----b-----END PRIVATE KEY-----",
       { { 0, 53 }, { 54, 107 } } },
     { 14, "EC block", u"-----BEGIN EC PRIVATE KEY-----\nMHcC\n-----END EC PRIVATE KEY-----", { { 0, 64 } } },
     { 14, "EC BEGIN with plain END", u"-----BEGIN EC PRIVATE KEY-----\nMHcC\n-----END PRIVATE KEY-----", {} },
-    { 15, "OpenSSH block",
+    { 15,
+      "OpenSSH block",
       u"-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n-----END OPENSSH PRIVATE KEY-----\n",
       { { 0, 76 } } },
     { 15, "public key line", u"ssh-ed25519 AAAAC3Nza user@host", {} },
-    { 16, "PGP private key block",
+    { 16,
+      "PGP private key block",
       u"-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQOYBF\n-----END PGP PRIVATE KEY BLOCK-----",
       { { 0, 81 } } },
-    { 16, "PGP public key block",
+    { 16,
+      "PGP public key block",
       u"-----BEGIN PGP PUBLIC KEY BLOCK-----\nmQEN\n-----END PGP PUBLIC KEY BLOCK-----",
       {} },
     { 17, "password with equals", u"db password=hunter22 ok", { { 3, 20 } } },
@@ -114,7 +120,8 @@ const RowSample ROW_SAMPLES[] = {
     { 19, "upper-case scheme", u"MYSQL://root:pw@localhost", { { 0, 25 } } },
     { 19, "postgresql scheme", u"postgresql://user:pass@host/db", {} },
     { 19, "no credentials", u"mongodb://localhost/test", {} },
-    { 19, "colon and at sign lines later",
+    { 19,
+      "colon and at sign lines later",
       u"redis://localhost:6379/0\ncontact admin@example.com today",
       { { 0, 50 } } },
     { 20, "address with plus and subdomain", u"mail john.doe+tag@mail.example.co.uk.", { { 5, 36 } } },
@@ -259,7 +266,8 @@ constexpr RowContract CONTRACT[] = {
     { u"Social Security Number", Category::ID_NUMBER, Severity::CRITICAL, u"SSN", false, u"SSN detected" },
     { u"Credit Card Number", Category::ID_NUMBER, Severity::CRITICAL, u"CREDIT_CARD", false,
       u"Credit card number detected" },
-    { u"Passport Number", Category::ID_NUMBER, Severity::HIGH, u"PASSPORT", false, u"Passport number pattern detected" },
+    { u"Passport Number", Category::ID_NUMBER, Severity::HIGH, u"PASSPORT", false,
+      u"Passport number pattern detected" },
     { u"Bank Account Number", Category::FINANCIAL, Severity::HIGH, u"BANK_ACCOUNT", true,
       u"Bank account number pattern detected" },
     { u"Routing Number", Category::FINANCIAL, Severity::HIGH, u"ROUTING_NUMBER", true,
@@ -291,9 +299,8 @@ TEST(BuiltinPatternsTest, EveryRowCompiles)
 TEST(BuiltinPatternsTest, GroupsFollowTheCategoryOrder)
 {
     const auto& rows = builtinPatterns();
-    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return a.category < b.category;
-    }));
+    EXPECT_TRUE(
+        std::is_sorted(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.category < b.category; }));
 }
 
 TEST(BuiltinPatternsTest, IsBuiltOnceAndShared)

@@ -139,15 +139,14 @@ TEST(CatalogueEdgeCases, DatabaseUrlWithoutCredentialsNeedsAColonAndALaterAtSign
     EXPECT_EQ(spansOf(scanDefault(later), CONNECTION_STRING), (Spans { { 3, 60 } }));
     EXPECT_EQ(spansOf(scanDefault(u"db mongodb://localhost/app and nothing else"), CONNECTION_STRING), Spans {});
     EXPECT_EQ(spansOf(scanDefault(u"db mongodb://localhost:27017/app"), CONNECTION_STRING), Spans {});
-    EXPECT_EQ(spansOf(scanDefault(u"db mongodb://localhost/app owner bob@example.com"), CONNECTION_STRING),
-              Spans {});
+    EXPECT_EQ(spansOf(scanDefault(u"db mongodb://localhost/app owner bob@example.com"), CONNECTION_STRING), Spans {});
     EXPECT_EQ(spansOf(scanDefault(u"postgresql://user:secretpw@db.internal/app"), CONNECTION_STRING), Spans {});
 }
 
 TEST(CatalogueEdgeCases, BearerWithJwtStopsAtTheFirstDotWhileTheJwtRowTakesTheWholeToken)
 {
-    const std::u16string_view text =
-        u"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N";
+    const std::u16string_view text
+        = u"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N";
     const ScanResult result = scanDefault(text);
     EXPECT_EQ(spansOf(result, BEARER), (Spans { { 15, 42 } }));
     EXPECT_EQ(spansOf(result, JWT), (Spans { { 22, 93 } }));
@@ -191,8 +190,8 @@ TEST(CatalogueEdgeCases, RoutingKeywordEndingALongerWordMatches)
 TEST(CatalogueEdgeCases, OtherPrivateKeyLabelsAreNotMatchedButRsaBeginWithPlainEndIs)
 {
     for (const std::u16string_view label : { u"ENCRYPTED PRIVATE KEY", u"DSA PRIVATE KEY" }) {
-        const std::u16string block = u"-----BEGIN " + std::u16string(label) + u"-----\nMIIB\n-----END "
-            + std::u16string(label) + u"-----";
+        const std::u16string block
+            = u"-----BEGIN " + std::u16string(label) + u"-----\nMIIB\n-----END " + std::u16string(label) + u"-----";
         const ScanResult result = scanDefault(block);
         for (const Detection& detection : result.detections)
             EXPECT_NE(detection.category, Category::PRIVATE_KEY) << testing::printable(label);

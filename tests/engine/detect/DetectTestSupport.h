@@ -64,8 +64,7 @@ inline policy::Rule rule(policy::CategoryValue category, std::optional<policy::S
 
 namespace corvane::policy {
 
-template <typename E>
-void PrintTo(const VocabularyValue<E>& value, std::ostream* os)
+template <typename E> void PrintTo(const VocabularyValue<E>& value, std::ostream* os)
 {
     *os << (value.known() ? "" : "raw:") << testing::printable(value.text());
 }

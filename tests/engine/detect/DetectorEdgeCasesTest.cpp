@@ -156,7 +156,8 @@ TEST(DetectorEdgeCases, CustomCriticalSanitizeBesideBuiltInCriticalBlockStaysBlo
 {
     const Rule custom = rule(Category::CUSTOM, Severity::CRITICAL, Action::SANITIZE, u"codename-\\w+");
     const std::u16string text = u"codename-alpha AKIAIOSFODNN7EXAMPLE";
-    const ScanResult beside = scanWith({ rule(Category::SECRET_TOKEN, Severity::CRITICAL, Action::BLOCK), custom }, text);
+    const ScanResult beside
+        = scanWith({ rule(Category::SECRET_TOKEN, Severity::CRITICAL, Action::BLOCK), custom }, text);
     ASSERT_EQ(beside.detections.size(), 2u);
     EXPECT_EQ(beside.overallAction, Action::BLOCK);
 

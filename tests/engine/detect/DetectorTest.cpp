@@ -70,12 +70,11 @@ const AllowlistCase ALLOWLIST_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Detector, IsAllowlistedTest, ::testing::ValuesIn(ALLOWLIST_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DetectorTest, AllowlistComparesTheMatchNotTheWholeText)
 {
-    const ScanResult result
-        = scanWith(policy::DEFAULT_RULES, u"mail x a@b.io", { { u"^mail", MatchType::REGEX } });
+    const ScanResult result = scanWith(policy::DEFAULT_RULES, u"mail x a@b.io", { { u"^mail", MatchType::REGEX } });
     ASSERT_EQ(result.detections.size(), 1u);
     EXPECT_EQ(result.detections[0].matches.size(), 1u);
 }
@@ -121,7 +120,8 @@ const auto QUARANTINE = ActionValue::fromText(u"QUARANTINE");
 
 const OverallCase OVERALL_CASES[] = {
     { "strictly_higher_rank_takes_over",
-      { rule(Category::EMAIL, Severity::HIGH, Action::WARN), rule(Category::ID_NUMBER, Severity::CRITICAL, Action::BLOCK) },
+      { rule(Category::EMAIL, Severity::HIGH, Action::WARN),
+        rule(Category::ID_NUMBER, Severity::CRITICAL, Action::BLOCK) },
       u"a@b.io 123-45-6789",
       Action::BLOCK,
       { Severity::HIGH, Severity::CRITICAL } },
@@ -131,7 +131,8 @@ const OverallCase OVERALL_CASES[] = {
       Action::WARN,
       { Severity::HIGH, Severity::HIGH } },
     { "lower_rank_later_changes_nothing",
-      { rule(Category::EMAIL, Severity::MEDIUM, Action::WARN), rule(Category::ID_NUMBER, Severity::LOW, Action::SANITIZE) },
+      { rule(Category::EMAIL, Severity::MEDIUM, Action::WARN),
+        rule(Category::ID_NUMBER, Severity::LOW, Action::SANITIZE) },
       u"123-45-6789 a@b.io",
       Action::WARN,
       { Severity::MEDIUM, Severity::LOW } },
@@ -180,7 +181,7 @@ const OverallCase OVERALL_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Detector, OverallActionTest, ::testing::ValuesIn(OVERALL_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- custom patterns -----------------------------------------------------------------------------
 
@@ -247,10 +248,11 @@ TEST(DetectorTest, FindMatchesReturnsEveryMatchWithTheRowMarkerAndIgnoresTheAllo
 {
     const detect::Detector detector(policy::DEFAULT_RULES, { { u"", MatchType::CONTAINS } });
     const auto matches = detector.findMatches(u"x@y.io and p@q.org", testing::row(20));
-    EXPECT_EQ(matches, (std::vector<DetectionMatch> {
-                           { u"x@y.io", 0, 6, u"[REDACTED_EMAIL]" },
-                           { u"p@q.org", 11, 18, u"[REDACTED_EMAIL]" },
-                       }));
+    EXPECT_EQ(matches,
+              (std::vector<DetectionMatch> {
+                  { u"x@y.io", 0, 6, u"[REDACTED_EMAIL]" },
+                  { u"p@q.org", 11, 18, u"[REDACTED_EMAIL]" },
+              }));
 }
 
 TEST(DetectorTest, UpdatesReplaceTheListsForLaterScans)

@@ -1,8 +1,8 @@
 // sanitize: equal to replacing matches one by one from the end when no spans overlap, and merging
 // overlapping spans so that nothing of a match survives.
 
-#include "engine/detect/DetectTestSupport.h"
 #include "engine/detect/Sanitizer.h"
+#include "engine/detect/DetectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,12 @@ struct SpanSpec
 std::vector<Detection> detectionsOf(std::u16string_view text, std::vector<SpanSpec> spans, size_t detectionCount)
 {
     std::vector<Detection> detections(detectionCount);
-    std::stable_sort(spans.begin(), spans.end(), [](const SpanSpec& a, const SpanSpec& b) { return a.start < b.start; });
-    for (size_t d = 0; d < detectionCount; ++d)
-        detections[d].description = u"D" + std::u16string(1, static_cast<char16_t>(u'0' + d));
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const SpanSpec& a, const SpanSpec& b) { return a.start < b.start; });
     for (const SpanSpec& span : spans) {
-        const std::u16string marker = u"[D" + std::u16string(1, static_cast<char16_t>(u'0' + span.detection)) + u"]";
+        std::u16string marker = u"[D";
+        marker.push_back(static_cast<char16_t>(u'0' + span.detection));
+        marker.push_back(u']');
         detections[span.detection].matches.push_back(
             { std::u16string(text.substr(span.start, span.end - span.start)), span.start, span.end, marker });
     }
@@ -86,23 +87,31 @@ const SanitizeCase SANITIZE_CASES[] = {
     { "empty_span_inserts_its_marker", u"abc", { { 0, 1, 1 } }, u"a[D0]bc" },
     { "empty_span_at_the_end", u"abc", { { 0, 3, 3 } }, u"abc[D0]" },
     { "empty_spans_of_two_detections_at_one_position", u"abc", { { 0, 1, 1 }, { 1, 1, 1 } }, u"a[D1][D0]bc" },
-    { "empty_span_gathered_after_a_longer_one_with_the_same_start", u"abcdef", { { 0, 1, 4 }, { 1, 1, 1 } },
+    { "empty_span_gathered_after_a_longer_one_with_the_same_start",
+      u"abcdef",
+      { { 0, 1, 4 }, { 1, 1, 1 } },
       u"a[D1][D0]ef" },
-    { "empty_span_gathered_before_a_longer_one_with_the_same_start", u"abcdef", { { 0, 1, 1 }, { 1, 1, 4 } },
+    { "empty_span_gathered_before_a_longer_one_with_the_same_start",
+      u"abcdef",
+      { { 0, 1, 1 }, { 1, 1, 4 } },
       u"a[D1][D0]ef" },
     { "empty_span_strictly_inside_a_longer_one", u"abcdef", { { 0, 1, 5 }, { 1, 3, 3 } }, u"a[D0][D1]f" },
     { "nested_span", u"abcdefgh", { { 0, 1, 6 }, { 1, 2, 4 } }, u"a[D0][D1]gh" },
     { "partial_overlap", u"abcdefgh", { { 0, 1, 4 }, { 1, 3, 6 } }, u"a[D0][D1]gh" },
     { "identical_spans", u"abcdefgh", { { 0, 2, 5 }, { 1, 2, 5 } }, u"ab[D1][D0]fgh" },
     { "same_start_different_ends", u"abcdefgh", { { 0, 2, 4 }, { 1, 2, 7 } }, u"ab[D1][D0]h" },
-    { "chain_of_overlaps_becomes_one_stretch", u"abcdefghij", { { 0, 1, 4 }, { 1, 3, 6 }, { 2, 5, 8 } },
+    { "chain_of_overlaps_becomes_one_stretch",
+      u"abcdefghij",
+      { { 0, 1, 4 }, { 1, 3, 6 }, { 2, 5, 8 } },
       u"a[D0][D1][D2]ij" },
-    { "surrogate_pair_outside_the_spans_stays", u"\U0001F600ab\U0001F600", { { 0, 2, 3 } },
+    { "surrogate_pair_outside_the_spans_stays",
+      u"\U0001F600ab\U0001F600",
+      { { 0, 2, 3 } },
       u"\U0001F600[D0]b\U0001F600" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sanitizer, SanitizeTableTest, ::testing::ValuesIn(SANITIZE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Random span sets in which no two spans share a code unit and no empty span comes, in gathering
 // order, before a longer span with the same start.
