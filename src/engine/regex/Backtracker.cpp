@@ -846,7 +846,9 @@ private:
 };
 
 // Readies the scratch for a search; keeps the visited sets when this search continues the global
-// iteration the scratch last served (same program, same text, `from` not decreasing).
+// iteration the scratch last served (same program, same text, `from` not decreasing). The text is
+// recognised by its address and length only: another text in the same buffer is taken for the
+// same one, which is why a scratch belongs to one iteration over one text.
 void prepare(const BacktrackProgram& program, std::u16string_view text, uint32_t from, BacktrackScratch& scratch)
 {
     const bool continues = scratch.reusable && scratch.program == &program && scratch.textData == text.data()

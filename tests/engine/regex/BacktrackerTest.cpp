@@ -262,4 +262,205 @@ const IterationCase ITERATION_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(JavaScript, BacktrackerIteration, testing::ValuesIn(ITERATION_CASES), caseName);
 
+// Hostile patterns over texts of 200 000 units. Those without back-references are memoised, so the
+// whole iteration stays within a budget linear in the text (these take 5 to 45 steps per unit);
+// answers were checked in node on shorter texts of the same shape.
+struct HostileCase
+{
+    const char* name;
+    std::u16string_view pattern;
+    std::u16string text;
+    std::vector<Span> spans;
+};
+
+std::u16string repeat(std::u16string_view piece, size_t times)
+{
+    std::u16string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+constexpr size_t HOSTILE_LENGTH = 200000;
+constexpr uint64_t STEPS_PER_UNIT = 128;
+
+std::vector<HostileCase> hostileCases()
+{
+    return {
+        { "nested_plus_then_end", u"(a+)+$", std::u16string(HOSTILE_LENGTH, u'a') + u"b", {} },
+        { "overlapping_plus_pairs", u"(x+x+)+y", std::u16string(HOSTILE_LENGTH, u'x'), {} },
+        { "twelve_greedy_runs", u"(.*a){12}", repeat(u"ab", HOSTILE_LENGTH / 2), { { 0, HOSTILE_LENGTH - 1 } } },
+        { "alternation_of_overlapping_runs", u"(a|aa)+$", std::u16string(HOSTILE_LENGTH, u'a') + u"b", {} },
+        { "star_of_star", u"(?:a*)*b", std::u16string(HOSTILE_LENGTH, u'a'), {} },
+        { "look_ahead_to_the_end", u"a(?=.*x)", std::u16string(HOSTILE_LENGTH, u'a'), {} },
+        { "look_behind_to_the_start", u"(?<=x.*)a", std::u16string(HOSTILE_LENGTH, u'a'), {} },
+        { "variable_look_behind", u"(?<=ref[:\\s]*)\\d{4}", u"ref" + repeat(u": ", HOSTILE_LENGTH / 2) + u"1234",
+            { { HOSTILE_LENGTH + 3, HOSTILE_LENGTH + 7 } } },
+        { "words_then_end", u"\\b(?:\\w+\\s?)+$", repeat(u"word ", HOSTILE_LENGTH / 5) + u"!", {} },
+        { "lazy_star_without_its_end", u"(?:a|b)*?c", repeat(u"ab", HOSTILE_LENGTH / 2), {} },
+    };
+}
+
+class BacktrackerHostile : public testing::TestWithParam<HostileCase>
+{
+};
+
+TEST_P(BacktrackerHostile, FinishesWithinLinearSteps)
+{
+    const HostileCase& c = GetParam();
+    auto program = compileSource(c.pattern, false);
+    ASSERT_TRUE(program);
+    const Iteration result = iterate(*program, c.text, Budget { STEPS_PER_UNIT * (c.text.size() + 1) });
+    EXPECT_FALSE(result.exhausted);
+    EXPECT_EQ(show(result.spans), show(c.spans));
+}
+
+TEST_P(BacktrackerHostile, RunsOutOfASmallBudget)
+{
+    auto program = compileSource(GetParam().pattern, false);
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(iterate(*program, GetParam().text, Budget { 1000 }).exhausted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, BacktrackerHostile, testing::ValuesIn(hostileCases()),
+    [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+
+TEST(Backtracker, BudgetStopsAnExponentialSearchWithBackReferences)
+{
+    // Back-references turn memoisation off; only the budget bounds this one.
+    auto program = compileSource(u"(a+)+\\1c", false);
+    ASSERT_TRUE(program);
+    const Iteration result = iterate(*program, std::u16string(40, u'a'), Budget { 1000000 });
+    EXPECT_TRUE(result.exhausted);
+    // Short enough to finish: no match, as in node.
+    EXPECT_EQ(show(iterate(*program, u"aaaaaaaa").spans), "none");
+}
+
+TEST(Backtracker, BudgetCountsSteps)
+{
+    auto program = compileSource(u"b", false);
+    ASSERT_TRUE(program);
+    auto scratch = makeScratch(*program);
+    Span match;
+    Budget empty { 0 };
+    EXPECT_EQ(searchBacktracking(*program, u"ab", 0, 2, match, empty, *scratch), SearchOutcome::BudgetExhausted);
+    Budget some { 100 };
+    EXPECT_EQ(searchBacktracking(*program, u"ab", 0, 2, match, some, *scratch), SearchOutcome::Found);
+    EXPECT_LT(some.steps, 100u);
+    Budget unlimited;
+    EXPECT_EQ(searchBacktracking(*program, u"ab", 0, 2, match, unlimited, *scratch), SearchOutcome::Found);
+    EXPECT_TRUE(unlimited.unlimited());
+}
+
+// One search: the leftmost match starting in [from, maxStart].
+struct SearchCase
+{
+    const char* name;
+    std::u16string_view pattern;
+    std::u16string_view text;
+    uint32_t from;
+    uint32_t maxStart;
+    bool found;
+    Span match;
+};
+
+class BacktrackerSearch : public testing::TestWithParam<SearchCase>
+{
+};
+
+TEST_P(BacktrackerSearch, FindsTheLeftmostMatchInRange)
+{
+    const SearchCase& c = GetParam();
+    auto program = compileSource(c.pattern, false);
+    ASSERT_TRUE(program);
+    auto scratch = makeScratch(*program);
+    Span match;
+    Budget budget;
+    const SearchOutcome outcome = searchBacktracking(*program, c.text, c.from, c.maxStart, match, budget, *scratch);
+    ASSERT_EQ(outcome, c.found ? SearchOutcome::Found : SearchOutcome::NotFound);
+    if (c.found) {
+        EXPECT_EQ(match, c.match);
+    }
+}
+
+const SearchCase SEARCH_CASES[] = {
+    { "start_before_max_start", u"b+", u"aabbb", 0, 1, false, {} },
+    { "match_may_end_past_max_start", u"b+", u"aabbb", 0, 2, true, { 2, 5 } },
+    { "max_start_is_clamped", u"b+", u"aabbb", 3, UINT32_MAX, true, { 3, 5 } },
+    { "from_past_the_end", u"a*", u"aa", 3, 3, false, {} },
+    { "empty_match_at_the_end", u"a*", u"aa", 2, 2, true, { 2, 2 } },
+    { "look_behind_sees_before_from", u"(?<=a)b", u"ab", 1, 2, true, { 1, 2 } },
+    { "word_boundary_sees_before_from", u"\\bb", u"ab", 1, 2, false, {} },
+    { "line_start_only_at_zero", u"^a", u"aa", 1, 2, false, {} },
+    { "skipping_to_a_start_unit_respects_max_start", u"c", u"aaac", 0, 2, false, {} },
+    { "class_start_units", u"[xy]z", u"aaxyz", 0, 5, true, { 3, 5 } },
+    { "case_group_start_units", u"(?:b|B)c", u"aBc", 0, 3, true, { 1, 3 } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Range, BacktrackerSearch, testing::ValuesIn(SEARCH_CASES),
+    [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.name); });
+
+TEST(Backtracker, ScratchServesAnotherTextAfterwards)
+{
+    // The first text leaves failed states behind; they must not carry over to a different text.
+    auto program = compileSource(u"a(?=b)", false);
+    ASSERT_TRUE(program);
+    auto scratch = makeScratch(*program);
+    Span match;
+    Budget budget;
+    const std::u16string first = u"aa";
+    const std::u16string second = u"ab";
+    EXPECT_EQ(searchBacktracking(*program, first, 0, 2, match, budget, *scratch), SearchOutcome::NotFound);
+    EXPECT_EQ(searchBacktracking(*program, second, 0, 2, match, budget, *scratch), SearchOutcome::Found);
+    EXPECT_EQ(match, (Span { 0, 1 }));
+}
+
+TEST(Backtracker, ScratchServesAnEarlierStartAfterwards)
+{
+    auto program = compileSource(u"a(?=b)|c", false);
+    ASSERT_TRUE(program);
+    auto scratch = makeScratch(*program);
+    Span match;
+    Budget budget;
+    const std::u16string text = u"abcab";
+    EXPECT_EQ(searchBacktracking(*program, text, 2, 5, match, budget, *scratch), SearchOutcome::Found);
+    EXPECT_EQ(match, (Span { 2, 3 }));
+    EXPECT_EQ(searchBacktracking(*program, text, 0, 5, match, budget, *scratch), SearchOutcome::Found);
+    EXPECT_EQ(match, (Span { 0, 1 }));
+}
+
+struct SizeCase
+{
+    const char* name;
+    std::u16string_view pattern;
+    bool fits;
+};
+
+class BacktrackerSize : public testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(BacktrackerSize, ExpandedRepetitionIsLimited)
+{
+    const SizeCase& c = GetParam();
+    ParseError error;
+    auto program = compileSource(c.pattern, false, &error);
+    EXPECT_EQ(program != nullptr, c.fits);
+    EXPECT_EQ(error.code, c.fits ? ParseErrorCode::None : ParseErrorCode::PatternTooLarge);
+    EXPECT_LT(error.offset, c.pattern.size());
+}
+
+const SizeCase SIZE_CASES[] = {
+    { "large_count", u"a{150000}", true },
+    { "count_of_a_count", u"(?:a{1000}){1000}", false },
+    { "two_large_counts", u"a{100000}b{100000}", false },
+    { "large_bounded_range", u"a{0,250000}", false },
+    { "large_count_in_a_look_behind", u"(?<=a{250000})b", false },
+    { "unbounded_count_is_small", u"(?:a{2,}){2,}", true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, BacktrackerSize, testing::ValuesIn(SIZE_CASES),
+    [](const testing::TestParamInfo<SizeCase>& p) { return std::string(p.param.name); });
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,55 @@ TEST(Canonicalize, IsIdempotent)
         // A non-ASCII unit never folds onto ASCII.
         if (u >= 128) {
             ASSERT_GE(c, 128u) << "U+" << std::hex << u;
+        }
+    }
+}
+
+// Every code unit's group against what node's RegExp matches case-insensitively. Node is a test
+// dependency (scripts/setup); a machine without it skips this check.
+TEST(CaseGroup, EveryUnitMatchesNode)
+{
+    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "case-groups.js").string();
+    FILE* pipe = popen(("node '" + script + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    if (status != 0 && output.empty())
+        GTEST_SKIP() << "node is not available";
+    ASSERT_EQ(status, 0);
+
+    // Units node lists have the group it lists; every other unit is alone.
+    std::vector<std::string> expected(0x10000);
+    std::istringstream lines(output);
+    std::string line;
+    size_t listed = 0;
+    while (std::getline(lines, line)) {
+        const auto colon = line.find(':');
+        ASSERT_NE(colon, std::string::npos) << line;
+        const unsigned long unit = std::stoul(line.substr(0, colon), nullptr, 16);
+        ASSERT_LT(unit, 0x10000u);
+        CodeUnitSet group;
+        std::istringstream members(line.substr(colon + 1));
+        std::string member;
+        while (members >> member)
+            group.add(static_cast<char16_t>(std::stoul(member, nullptr, 16)));
+        expected[unit] = show(group);
+        ++listed;
+    }
+    EXPECT_GT(listed, 2000u);
+    size_t mismatches = 0;
+    for (uint32_t u = 0; u <= 0xFFFF && mismatches < 20; ++u) {
+        const char16_t unit = static_cast<char16_t>(u);
+        const std::string want = expected[u].empty() ? show(CodeUnitSet::of(unit)) : expected[u];
+        const std::string got = show(caseGroup(unit));
+        if (got != want) {
+            ++mismatches;
+            ADD_FAILURE() << "U+" << std::hex << u << ": caseGroup " << got << ", node " << want
+                          << " (regenerate with scripts/gen-case-folding.js?)";
         }
     }
 }
