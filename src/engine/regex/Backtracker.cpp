@@ -390,8 +390,12 @@ private:
             return captureCount == 0 || add(Op::ResetCaptures, 2 * firstCapture, 2 * captureCount);
         };
         for (uint32_t i = 0; i < node.min; ++i) {
+            const uint32_t before = pc();
             if (!resetCaptures() || !emit(node.child(), backward))
                 return false;
+            // A body that compiles to nothing (an empty group) would cost time, not size, to repeat.
+            if (pc() == before)
+                break;
         }
         if (node.max == node.min)
             return true;

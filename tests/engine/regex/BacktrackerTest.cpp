@@ -458,6 +458,7 @@ const SizeCase SIZE_CASES[] = {
     { "large_bounded_range", u"a{0,250000}", false },
     { "large_count_in_a_look_behind", u"(?<=a{250000})b", false },
     { "unbounded_count_is_small", u"(?:a{2,}){2,}", true },
+    { "counts_of_nothing_are_nothing", u"(?:(?:(?:){100000}){100000}){100000}", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, BacktrackerSize, testing::ValuesIn(SIZE_CASES),
