@@ -454,6 +454,18 @@ TEST(Backtracker, ScratchServesAnEarlierStartAfterwards)
     EXPECT_EQ(match, (Span { 0, 1 }));
 }
 
+TEST(Backtracker, LargeProgramOverLongTextRunsWithoutVisitedSets)
+{
+    // Visited sets for this program over this text would pass their memory cap; the search runs
+    // without them and still answers.
+    auto program = compileSource(u"[ab]{0,30000}c", false);
+    ASSERT_TRUE(program);
+    const std::u16string text = std::u16string(10000, u'c') + u"ab";
+    const Iteration result = iterate(*program, text);
+    ASSERT_EQ(result.spans.size(), 10000u);
+    EXPECT_EQ(result.spans.back(), (Span { 9999, 10000 }));
+}
+
 struct SizeCase
 {
     const char* name;
