@@ -17,7 +17,11 @@ struct Item
 
 std::u16string sanitize(std::u16string_view text, const std::vector<policy::Detection>& detections)
 {
+    size_t matchCount = 0;
+    for (const policy::Detection& detection : detections)
+        matchCount += detection.matches.size();
     std::vector<Item> items;
+    items.reserve(matchCount);
     for (const policy::Detection& detection : detections) {
         for (const policy::DetectionMatch& match : detection.matches)
             items.push_back({ &match, items.size() });
@@ -31,22 +35,31 @@ std::u16string sanitize(std::u16string_view text, const std::vector<policy::Dete
         return a.gatheringIndex > b.gatheringIndex;
     });
 
-    std::u16string result;
-    result.reserve(text.size());
-    size_t cursor = 0;
-    for (const Item& item : items) {
-        const size_t start = std::min<size_t>(item.match->start, text.size());
-        const size_t end = std::min<size_t>(item.match->end, text.size());
-        if (start > cursor) {
-            result.append(text.substr(cursor, start - cursor));
-            cursor = start;
+    // Two walks over the same order: the first measures, so the result is allocated once (a large
+    // text's copy is otherwise reallocated as the markers make it grow).
+    const auto walk = [&](auto copy, auto mark) {
+        size_t cursor = 0;
+        for (const Item& item : items) {
+            const size_t start = std::min<size_t>(item.match->start, text.size());
+            const size_t end = std::min<size_t>(item.match->end, text.size());
+            if (start > cursor) {
+                copy(cursor, start);
+                cursor = start;
+            }
+            mark(item.match->redactedText);
+            // Overlapping spans merge: nothing of a match that an earlier one already covered is copied.
+            cursor = std::max(cursor, end);
         }
-        result.append(item.match->redactedText);
-        // Overlapping spans merge: nothing of a match that an earlier one already covered is copied.
-        cursor = std::max(cursor, end);
-    }
-    if (cursor < text.size())
-        result.append(text.substr(cursor));
+        if (cursor < text.size())
+            copy(cursor, text.size());
+    };
+    size_t length = 0;
+    walk([&](size_t from, size_t to) { length += to - from; },
+         [&](const std::u16string& marker) { length += marker.size(); });
+    std::u16string result;
+    result.reserve(length);
+    walk([&](size_t from, size_t to) { result.append(text.substr(from, to - from)); },
+         [&](const std::u16string& marker) { result.append(marker); });
     return result;
 }
 

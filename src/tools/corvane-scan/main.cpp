@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using namespace corvane;
@@ -111,6 +115,13 @@ int main(int argc, char** argv)
             return EXIT_FAILURE_STATUS;
         }
     }
+#ifdef __GLIBC__
+    // A scan of a large text allocates and frees buffers of hundreds of kilobytes (the sanitized copy,
+    // the match lists). Left to mmap, every scan pays fresh page faults for them; kept in the heap,
+    // repeated scans reuse warm memory, as a long-running process does.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     // The catalogue compiles once, before any scan is timed.
     catalogue::builtinPatterns();
 
