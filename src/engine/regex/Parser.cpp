@@ -90,6 +90,11 @@ public:
         auto root = parseDisjunction(0);
         if (!m_error && m_pos < m_src.size()) // only an unmatched ')' stops a top-level disjunction
             fail(ParseErrorCode::UnmatchedParenthesis, m_pos);
+        // Every named reference must name a group, even one inside a part of the tree that a
+        // quantifier of {0} dropped.
+        for (const auto& reference : m_namedReferences)
+            if (std::find(m_names.begin(), m_names.end(), reference.name) == m_names.end())
+                fail(ParseErrorCode::InvalidNamedReference, reference.offset);
         if (!m_error)
             resolveNamedReferences(*root);
         if (m_error) {
@@ -506,6 +511,7 @@ private:
             if (!parseGroupName(node->name))
                 return nullptr;
             m_hasBackReferences = true;
+            m_namedReferences.push_back({ node->name, static_cast<uint32_t>(start) });
             return node;
         }
         if (c == u'c' && !isAsciiLetter(peek(2))) {
@@ -718,6 +724,12 @@ private:
     bool m_hasNamedGroups = false;
     uint32_t m_captureCount = 0;
     bool m_hasBackReferences = false;
+    struct NamedReference
+    {
+        std::u16string name;
+        uint32_t offset;
+    };
+    std::vector<NamedReference> m_namedReferences;
     std::vector<std::u16string> m_names;
     std::vector<uint32_t> m_nameIndex;
 };
