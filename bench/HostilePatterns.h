@@ -17,12 +17,13 @@ struct HostilePattern
     std::string_view text;   // corpus text that provokes it
 };
 
-inline constexpr std::array<HostilePattern, 14> HOSTILE_PATTERNS { {
+inline constexpr std::array<HostilePattern, 15> HOSTILE_PATTERNS { {
     { "nested_plus", u"(a+)+$", "hostile_a_run_bang" },
     { "nested_plus_prose", u"(a+)+$", "prose" },
     { "overlap_plus", u"(x+x+)+y", "hostile_x_run_y" },
     { "dotstar_12", u"(.*a){12}", "hostile_b_run_11a" },
     { "dotstar_12_prose", u"(.*a){12}", "prose" },
+    { "dotstar_15", u"(.*a){15}", "hostile_b_run_14a" },
     { "alt_overlap", u"(a|aa)+$", "hostile_a_run_bang" },
     { "star_star", u"(a*)*$", "hostile_a_run_bang" },
     { "word_space", u"(\\w+\\s?)+$", "prose" },

@@ -1085,12 +1085,24 @@ std::u16string makeXRunY()
     return text.finishWithTail("!y");
 }
 
+// A run of 'b' with `count` single 'a's ten units apart in its middle: every start before them
+// explores every way of picking a's for the iterations of (.*a){count + 1} before failing.
+std::u16string bRunWithMiddleA(int count)
+{
+    std::u16string text(FULL, u'b');
+    for (int i = 0; i < count; ++i)
+        text[FULL / 2 + static_cast<size_t>(i) * 10] = u'a';
+    return text;
+}
+
 std::u16string makeBRunElevenA()
 {
-    TextBuilder text(FULL);
-    while (text.size() < FULL - 11)
-        text.add("b");
-    return text.finishWithTail("aaaaaaaaaaa");
+    return bRunWithMiddleA(11);
+}
+
+std::u16string makeBRunFourteenA()
+{
+    return bRunWithMiddleA(14);
 }
 
 std::u16string makeCsvCommas()
@@ -1200,7 +1212,9 @@ const std::vector<CorpusText>& buildCorpus()
 
         { "hostile_a_run_bang", K::Hostile, "custom", "'a' run, '!' at the end", false, makeARunBang },
         { "hostile_x_run_y", K::Hostile, "custom", "'x' run, '!y' at the end", false, makeXRunY },
-        { "hostile_b_run_11a", K::Hostile, "custom", "'b' run, eleven 'a' at the end", false, makeBRunElevenA },
+        { "hostile_b_run_11a", K::Hostile, "custom", "'b' run, eleven 'a' in the middle", false, makeBRunElevenA },
+        { "hostile_b_run_14a", K::Hostile, "custom", "'b' run, fourteen 'a' in the middle", false,
+          makeBRunFourteenA },
         { "hostile_prose_eq", K::Hostile, "custom", "prose, '=' at the end", false, makeProseEquals },
         { "hostile_digits_bang_x", K::Hostile, "custom", "digit run, '!x' at the end", false, makeDigitsBangX },
         { "hostile_csv_commas", K::Hostile, "custom", "comma-separated words, eleven fields a line", false,

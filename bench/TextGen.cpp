@@ -9,8 +9,9 @@
 //       form for texts with lone surrogates)
 //   corvane-textgen --time N [--custom PATTERN] [--per-row] NAME
 //       N scans under the default rules (plus PATTERN as a CUSTOM rule) with a fresh detector each;
-//       prints "name<TAB>units<TAB>median_us<TAB>max_us<TAB>matches"; --per-row adds one line per
-//       catalogue row, timed alone: "row<TAB>N<TAB>us<TAB>matches<TAB>failed"
+//       prints "name<TAB>units<TAB>median_us<TAB>max_us<TAB>matches<TAB>cpu_median_us" (wall-clock
+//       times, then the median of the thread's CPU time, which a busy machine inflates less);
+//       --per-row adds one line per catalogue row, timed alone: "row<TAB>N<TAB>us<TAB>matches<TAB>failed"
 
 #include "bench/RowScanner.h"
 #include "bench/TextCorpus.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,20 @@ int rows()
     return 0;
 }
 
+int64_t threadCpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+int64_t median(std::vector<int64_t> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 double microseconds(int64_t nanoseconds)
 {
     return static_cast<double>(nanoseconds) / 1000.0;
@@ -172,22 +188,22 @@ int timeScans(const bench::CorpusText& entry, int runs, const std::u16string& cu
     catalogue::builtinPatterns();
 
     std::vector<int64_t> times;
+    std::vector<int64_t> cpuTimes;
     size_t matches = 0;
     for (int run = 0; run < runs; ++run) {
         detect::Detector detector(rules, {});
+        const int64_t cpuBegin = threadCpuNanoseconds();
         const auto begin = std::chrono::steady_clock::now();
         const policy::ScanResult result = detector.scan(text);
         const auto end = std::chrono::steady_clock::now();
+        cpuTimes.push_back(threadCpuNanoseconds() - cpuBegin);
         times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count());
         matches = 0;
         for (const auto& detection : result.detections)
             matches += detection.matches.size();
     }
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    const int64_t median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    std::printf("%s\t%zu\t%.1f\t%.1f\t%zu\n", entry.name.c_str(), text.size(), microseconds(median),
-        microseconds(times.back()), matches);
+    std::printf("%s\t%zu\t%.1f\t%.1f\t%zu\t%.1f\n", entry.name.c_str(), text.size(), microseconds(median(times)),
+        microseconds(*std::max_element(times.begin(), times.end())), matches, microseconds(median(cpuTimes)));
 
     if (perRow) {
         for (const bench::RowScanner::RowTiming& row : bench::RowScanner::timeEachRow(text)) {

@@ -15,6 +15,8 @@
 #   ratio        node_us / ours_us
 #   matches      ours/node total match counts ("=" when they agree): a quick check that both sides
 #                ran the same patterns over the same text
+#   cpu_ratio    the same ratio on CPU time (our scanning thread against node's process): on a busy
+#                machine wall-clock times swing, CPU times much less
 # Runnable by hand; not a test. Needs node on PATH and a build with corvane-scan and corvane-textgen.
 set -uo pipefail
 
@@ -29,7 +31,7 @@ while getopts "b:n:t:k:h" opt; do
     n) repeat="$OPTARG" ;;
     t) node_timeout="$OPTARG" ;;
     k) kind="$OPTARG" ;;
-    *) sed -n '2,22p' "$0"; exit 2 ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -47,7 +49,8 @@ trap 'rm -rf "$work"' EXIT
 "$textgen" --list >"$work/list.tsv"
 
 wanted=("$@")
-printf '%-26s %-11s %7s %10s %11s %12s %9s  %s\n' text kind units ours_us ours_max_us node_us ratio matches
+row_format='%-26s %-11s %7s %10s %11s %12s %9s %9s  %s\n'
+printf "$row_format" text kind units ours_us ours_max_us node_us ratio cpu_ratio matches
 while IFS=$'\t' read -r name text_kind units encoding _target _summary; do
     if ((${#wanted[@]})); then
         keep=0
@@ -64,7 +67,7 @@ while IFS=$'\t' read -r name text_kind units encoding _target _summary; do
     "$textgen" "${hex_flag[@]}" "$name" >"$file"
 
     # ours: median from corvane-scan (its --stats line goes to stderr), max from corvane-textgen
-    read -r _ _ tg_median tg_max our_matches < <("$textgen" --time "$repeat" "$name")
+    read -r _ _ tg_median tg_max our_matches our_cpu < <("$textgen" --time "$repeat" "$name")
     if [ "$encoding" = hex ]; then
         ours="$tg_median"
         ours_label="${tg_median}*"
@@ -79,22 +82,25 @@ while IFS=$'\t' read -r name text_kind units encoding _target _summary; do
     if [ "$node_rc" -eq 124 ]; then
         node_label=">${node_timeout}s"
         ratio="$(awk -v t="$node_timeout" -v o="$ours" 'BEGIN { o = (o > 0 ? o : 1); printf(">%.0f", t * 1e6 / o) }')"
+        cpu_ratio="-"
         match_label="$our_matches/?"
     elif [ "$node_rc" -ne 0 ]; then
         node_label="error"
         ratio="-"
+        cpu_ratio="-"
         match_label="$our_matches/?"
     else
-        read -r node_median _node_max _node_runs node_matches <<<"$node_out"
+        read -r node_median _node_max _node_runs node_matches node_cpu <<<"$node_out"
         node_label="$node_median"
         ratio="$(awk -v n="$node_median" -v o="$ours" 'BEGIN { o = (o > 0 ? o : 1); printf("%.1f", n / o) }')"
+        cpu_ratio="$(awk -v n="$node_cpu" -v o="$our_cpu" 'BEGIN { o = (o > 0 ? o : 1); printf("%.1f", n / o) }')"
         if [ "$node_matches" = "$our_matches" ]; then
             match_label="= $our_matches"
         else
             match_label="$our_matches/$node_matches"
         fi
     fi
-    printf '%-26s %-11s %7s %10s %11s %12s %9s  %s\n' "$name" "$text_kind" "$units" "$ours_label" "$tg_max" \
-        "$node_label" "$ratio" "$match_label"
+    printf "$row_format" "$name" "$text_kind" "$units" "$ours_label" "$tg_max" "$node_label" "$ratio" "$cpu_ratio" \
+        "$match_label"
     rm -f "$file"
 done <"$work/list.tsv"

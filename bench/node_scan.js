@@ -7,8 +7,10 @@
 // ROWS.json comes from `corvane-textgen --rows`. FILE is UTF-8, or with --hex UTF-16 code units as
 // four hex digits each (texts with lone surrogates). Runs the whole set N times, stopping early once
 // MS milliseconds have been spent (at least one run), and prints
-//   median_us <TAB> max_us <TAB> runs <TAB> matches
-// With --per-row it then prints "row <TAB> N <TAB> us <TAB> matches" for each row of the last run.
+//   median_us <TAB> max_us <TAB> runs <TAB> matches <TAB> cpu_median_us
+// (wall-clock times, then the median of the process's CPU time, which a busy machine inflates less)
+// With --per-row it then prints "row <TAB> N <TAB> us <TAB> matches" for each row, the time being the
+// row's fastest over the runs (the least disturbed by other work on the machine).
 'use strict';
 
 const fs = require('fs');
@@ -52,25 +54,30 @@ function main() {
     const text = readText(args.file, args.hex);
 
     const times = [];
+    const cpuTimes = [];
     let matches = 0;
-    let perRow = [];
+    const perRow = patterns.map(() => ({ us: Infinity, count: 0 }));
     const started = process.hrtime.bigint();
     while (times.length < args.repeat) {
+        const cpuBegin = process.cpuUsage();
         const begin = process.hrtime.bigint();
         matches = 0;
-        perRow = [];
-        for (const re of patterns) {
+        patterns.forEach((re, i) => {
             const rowBegin = process.hrtime.bigint();
             let count = 0;
             for (const m of text.matchAll(re)) count += m.length > 0 ? 1 : 0;
             matches += count;
-            perRow.push({ us: Number(process.hrtime.bigint() - rowBegin) / 1000, count });
-        }
+            const us = Number(process.hrtime.bigint() - rowBegin) / 1000;
+            perRow[i] = { us: Math.min(perRow[i].us, us), count };
+        });
         const end = process.hrtime.bigint();
         times.push(Number(end - begin) / 1000);
+        const cpu = process.cpuUsage(cpuBegin);
+        cpuTimes.push(cpu.user + cpu.system);
         if (Number(end - started) / 1e6 > args.budgetMs) break;
     }
-    console.log([median(times).toFixed(1), Math.max(...times).toFixed(1), times.length, matches].join('\t'));
+    console.log([median(times).toFixed(1), Math.max(...times).toFixed(1), times.length, matches,
+        median(cpuTimes).toFixed(1)].join('\t'));
     if (args.perRow) {
         perRow.forEach((r, i) => console.log(['row', i + 1, r.us.toFixed(1), r.count].join('\t')));
     }
