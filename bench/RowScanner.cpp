@@ -9,7 +9,8 @@ namespace corvane::bench {
 
 size_t RowScanner::scanAll(std::u16string_view text)
 {
-    regex::TextIndex index(text);
+    // As a scan does: one index whose literals the catalogue's scanner finds in a single pass.
+    regex::TextIndex index(text, &catalogue::builtinLiteralScanner());
     size_t matches = 0;
     for (const policy::PatternDefinition& row : catalogue::builtinPatterns())
         matches += row.pattern.findAll(text, &index).spans.size();
@@ -18,17 +19,29 @@ size_t RowScanner::scanAll(std::u16string_view text)
 
 std::vector<RowScanner::RowTiming> RowScanner::timeEachRow(std::u16string_view text)
 {
-    std::vector<RowTiming> timings;
+    using Clock = std::chrono::steady_clock;
+    const auto nanoseconds = [](Clock::time_point begin, Clock::time_point end) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count();
+    };
     const auto& rows = catalogue::builtinPatterns();
+    std::vector<RowTiming> timings;
+
+    // Row 0: the one-pass literal scan, forced by the first question put to the index.
+    auto begin = Clock::now();
+    regex::TextIndex index(text, &catalogue::builtinLiteralScanner());
+    for (const regex::LiteralKey& key : rows.front().pattern.requiredLiterals()) {
+        index.lastOccurrence(key.text, key.ignoreAsciiCase);
+        break;
+    }
+    timings.push_back({ .row = 0, .matches = 0, .failed = false, .nanoseconds = nanoseconds(begin, Clock::now()) });
+
     for (size_t i = 0; i < rows.size(); ++i) {
-        const auto begin = std::chrono::steady_clock::now();
-        regex::TextIndex index(text);
+        begin = Clock::now();
         const regex::MatchList found = rows[i].pattern.findAll(text, &index);
-        const auto end = std::chrono::steady_clock::now();
         timings.push_back({ .row = i + 1,
                             .matches = found.spans.size(),
                             .failed = found.failed,
-                            .nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count() });
+                            .nanoseconds = nanoseconds(begin, Clock::now()) });
     }
     return timings;
 }

@@ -16,7 +16,7 @@ class RowScanner
 public:
     struct RowTiming
     {
-        size_t row = 0; // 1-based catalogue row number
+        size_t row = 0; // 1-based catalogue row number; 0 is the one-pass literal scan
         size_t matches = 0;
         bool failed = false;
         int64_t nanoseconds = 0;
@@ -25,7 +25,7 @@ public:
     // Every row over the text with one shared index; the total number of matches.
     static size_t scanAll(std::u16string_view text);
 
-    // Every row on its own, each with a fresh index, timed.
+    // The literal scan, then every row over the same index, each timed on its own.
     static std::vector<RowTiming> timeEachRow(std::u16string_view text);
 };
 

@@ -11,7 +11,8 @@
 //       N scans under the default rules (plus PATTERN as a CUSTOM rule) with a fresh detector each;
 //       prints "name<TAB>units<TAB>median_us<TAB>max_us<TAB>matches<TAB>cpu_median_us" (wall-clock
 //       times, then the median of the thread's CPU time, which a busy machine inflates less);
-//       --per-row adds one line per catalogue row, timed alone: "row<TAB>N<TAB>us<TAB>matches<TAB>failed"
+//       --per-row adds one line per catalogue row, timed alone over a shared index whose one-pass
+//       literal scan is timed first as row 0: "row<TAB>N<TAB>us<TAB>matches<TAB>failed"
 
 #include "bench/RowScanner.h"
 #include "bench/TextCorpus.h"
