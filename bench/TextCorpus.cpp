@@ -933,6 +933,26 @@ std::u16string makeAddressSpaceRun()
     return text.finishWithTail(" st");
 }
 
+// One start whose white-space run both \s+ and the class after it can take: every split of the run
+// between the two re-reads the rest of it.
+std::u16string makeAddressSpaceOnly()
+{
+    TextBuilder text(FULL);
+    text.add("1");
+    while (text.size() < FULL - 3)
+        text.add(u' ');
+    return text.finishWithTail(" st");
+}
+
+std::u16string makeAddressIdeographicSpace()
+{
+    TextBuilder text(FULL);
+    text.add("1");
+    while (text.size() < FULL - 3)
+        text.add(u'\u3000');
+    return text.finishWithTail(" st");
+}
+
 // Words and numbers without punctuation (a list pasted from a table), street keywords inside.
 std::u16string makeAddressWords()
 {
@@ -1016,6 +1036,12 @@ std::u16string makeAccountOneRun()
     while (text.size() < FULL - 8)
         text.add(random.pickUnit("# :\t\n"));
     return text.finishWithTail("1234567x");
+}
+
+// The most matches a row can report: a three-unit international number, over and over.
+std::u16string makeManyMatches()
+{
+    return repeated("+12");
 }
 
 // Every row: white space of every kind \s takes, including those outside ASCII.
@@ -1195,6 +1221,10 @@ const std::vector<CorpusText>& buildCorpus()
         { "adv_address_12345", K::Adversarial, "23", "'12345 12345 ...', 'st' at the end", false, makeAddress12345 },
         { "adv_address_space_run", K::Adversarial, "23", "'1', white-space/comma run, 'st' at the end", false,
           makeAddressSpaceRun },
+        { "adv_address_space_only", K::Adversarial, "23", "'1', one space run, 'st' at the end", false,
+          makeAddressSpaceOnly },
+        { "adv_address_ideographic", K::Adversarial, "23", "'1', one U+3000 run, 'st' at the end", false,
+          makeAddressIdeographicSpace },
         { "adv_address_words", K::Adversarial, "23", "words and numbers, no punctuation", false, makeAddressWords },
         { "adv_tsv_footer", K::Adversarial, "23", "integer table, footer with 'st' at the end", false,
           makeTsvFooter },
@@ -1205,6 +1235,7 @@ const std::vector<CorpusText>& buildCorpus()
         { "adv_account_runs", K::Adversarial, "28,29", "account/routing, separator runs, 7 digits", false,
           makeAccountRuns },
         { "adv_account_one_run", K::Adversarial, "28", "'account', one separator run", false, makeAccountOneRun },
+        { "adv_many_matches", K::Adversarial, "22", "'+12' repeated: 68266 matches", false, makeManyMatches },
         { "adv_whitespace", K::Adversarial, "all", "every kind of white space", false, makeWhitespace },
         { "adv_emoji_run", K::Adversarial, "all", "emoji only (surrogate pairs)", false, makeEmojiRun },
         { "adv_lone_surrogates", K::Adversarial, "all", "lone and reversed surrogates with ASCII", true,
