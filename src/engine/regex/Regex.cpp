@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t BOUNDED_MATCH_LIMIT = 2'000'000;
 constexpr uint32_t BOUNDED_DEPTH_LIMIT = 10'000;
 constexpr uint32_t BOUNDED_HEAP_LIMIT_KIB = 64 * 1024;
-constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 20'000'000;
+constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 2'000'000;
 
 // An unbounded pattern (the built-in catalogue) also runs PCRE2 under a match limit, but
 // exhausting it hands the rest of the iteration to the backtracker, whose visited set keeps the
