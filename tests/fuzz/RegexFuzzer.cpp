@@ -7,7 +7,7 @@
 // to units whose case folding or classes are special (see SPECIAL_UNITS). Inputs beyond MAX_INPUT_BYTES
 // bytes are ignored, texts are cut at MAX_TEXT_UNITS units.
 //
-// Oracle: when the facade runs a pattern on PCRE2, the same tree compiled for the backtracker and
+// Oracles: findAll() with a shared TextIndex and search() agree with findAll(); when the facade runs a pattern on PCRE2, the same tree compiled for the backtracker and
 // iterated the facade's way must give the same spans; any difference aborts. A search that ran out
 // of its limits on either side is not compared. Every result must also be a list of ascending,
 // non-overlapping spans inside the text.
@@ -15,6 +15,7 @@
 #include "engine/regex/Backtracker.h"
 #include "engine/regex/Parser.h"
 #include "engine/regex/Regex.h"
+#include "engine/regex/TextIndex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -86,12 +87,12 @@ std::string show(const std::vector<Span>& spans)
 }
 
 [[noreturn]] void fail(const char* what, std::u16string_view pattern, bool ignoreCase, std::u16string_view text,
-    const std::vector<Span>& facade, const std::vector<Span>* backtracker)
+    const std::vector<Span>& facade, const std::vector<Span>* other)
 {
     std::fprintf(stderr, "%s\n  pattern \"%s\" ignoreCase %d text \"%s\"\n  facade:     %s\n", what,
         show(pattern).c_str(), ignoreCase ? 1 : 0, show(text).c_str(), show(facade).c_str());
-    if (backtracker)
-        std::fprintf(stderr, "  backtracker:%s\n", show(*backtracker).c_str());
+    if (other)
+        std::fprintf(stderr, "  other:      %s\n", show(*other).c_str());
     std::abort();
 }
 
@@ -139,7 +140,20 @@ void runOne(std::u16string_view pattern, std::u16string_view text, bool ignoreCa
     const MatchList result = regex.findAll(text);
     if (!wellFormed(result.spans, text.size()))
         fail("malformed span list", pattern, ignoreCase, text, result.spans, nullptr);
-    if (result.failed || regex.backend() != Backend::Pcre2)
+    if (result.failed)
+        return;
+
+    // A scan shares one TextIndex between patterns: its literal answers must not change a result.
+    TextIndex index(text);
+    const MatchList shared = regex.findAll(text, &index);
+    if (!shared.failed && shared.spans != result.spans)
+        fail("findAll with a shared TextIndex differs", pattern, ignoreCase, text, result.spans, &shared.spans);
+    const Regex::SearchResult searched = regex.search(text);
+    if (!searched.failed && searched.found != !result.spans.empty())
+        fail("search() and findAll() disagree on whether there is a match", pattern, ignoreCase, text, result.spans,
+            nullptr);
+
+    if (regex.backend() != Backend::Pcre2)
         return;
 
     ParseResult parsed = parse(pattern);

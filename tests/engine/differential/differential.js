@@ -8,7 +8,7 @@
 // regex-driver, and compares: both reject the pattern, or both give the same list of spans.
 // Mismatches are minimised and printed as JS string literals. Exits 1 on any mismatch.
 //
-//   node differential.js --driver PATH [--cases N] [--catalogue-texts N] [--seed S]
+//   node differential.js --driver PATH [--cases N] [--stress-cases N] [--catalogue-texts N] [--seed S]
 //        [--engine facade,backtracker] [--timeout MS] [--minimise N] [--show-skipped] [--case I]
 //
 // Both sides run as child processes fed the driver's line protocol (see RegexDriver.cpp), each
@@ -471,6 +471,20 @@ function generateCase(seed, index) {
     return { origin: `random #${index}`, pattern, flags, text };
 }
 
+// Patterns whose backtracking explodes on a run of one letter, unbounded: PCRE2 gives up at its
+// match limit and the facade hands the rest of the iteration to the backtracker.
+function generateStressCase(seed, index) {
+    const rng = new Rng(caseSeed(seed, 3, index));
+    const cores = ['(a|a)*', '(?:a|a)+', '(a*)*', '(?:a+)+', '(a|aa)*', '(?:a?a)+', '(a|ab|b)*', '(\\w|a)*',
+        '(?:a*?)+?', '(?:[a-z]|a)*'];
+    const tails = ['b', 'c$', '(?=b)', '\\b', '!', '', 'a{2}b', '(?<=ab)'];
+    const pattern = (rng.chance(0.3) ? rng.pick(['x', '^', '\\b', '(?<!a)']) : '') + rng.pick(cores) + rng.pick(tails);
+    let text = rng.pick(['', 'x', '-', 'b']) + 'a'.repeat(rng.int(10, 17));
+    text += rng.pick(['', '!', 'b', 'ab', '\u00e9', 'A', '\ud83d']) + 'a'.repeat(rng.int(0, 5)) + rng.pick(['', 'b', 'c']);
+    const flags = rng.chance(0.3) ? 'i' : '';
+    return { origin: `stress #${index}`, pattern, flags, text };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Catalogue texts: fragments that match, nearly match or just miss the 29 rows
 
@@ -635,7 +649,7 @@ function minimise(c, reference, options) {
 // ---------------------------------------------------------------------------------------------
 
 function parseArgs(argv) {
-    const options = { cases: 2000, catalogueTexts: 300, seed: 1, engines: ['facade'], timeout: 3000, minimise: 10,
+    const options = { cases: 2000, stressCases: 20, catalogueTexts: 300, seed: 1, engines: ['facade'], timeout: 3000, minimise: 10,
         maxPrinted: 40, showSkipped: false, caseIndex: null, known: path.join(__dirname, 'known_cases.txt') };
     for (let i = 2; i < argv.length; ++i) {
         const a = argv[i];
@@ -645,6 +659,7 @@ function parseArgs(argv) {
         };
         if (a === '--driver') options.driver = value();
         else if (a === '--cases') options.cases = Number(value());
+        else if (a === '--stress-cases') options.stressCases = Number(value());
         else if (a === '--catalogue-texts') options.catalogueTexts = Number(value());
         else if (a === '--seed') options.seed = Number(value());
         else if (a === '--engine') options.engines = value().split(',');
@@ -671,6 +686,7 @@ async function main() {
         cases.push(generateCase(options.seed, options.caseIndex));
     } else {
         for (let i = 0; i < options.cases; ++i) cases.push(generateCase(options.seed, i));
+        for (let i = 0; i < options.stressCases; ++i) cases.push(generateStressCase(options.seed, i));
         const rows = readCatalogue(options.driver);
         for (let t = 0; t < options.catalogueTexts; ++t) {
             const text = generateCatalogueText(options.seed, t);
