@@ -90,6 +90,7 @@ Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlis
 ScanResult Detector::scan(std::u16string_view text)
 {
     regex::TextIndex index(text, &catalogue::builtinLiteralScanner());
+    std::vector<bool> exhausted(m_allowlist.size(), false);
     std::vector<Detection> detections;
     OverallAction overall;
 
@@ -99,7 +100,7 @@ ScanResult Detector::scan(std::u16string_view text)
         if (!rule)
             continue;
         std::vector<DetectionMatch> matches = findMatches(text, row, &index);
-        std::erase_if(matches, [this](const DetectionMatch& match) { return isAllowlisted(match.text); });
+        std::erase_if(matches, [&](const DetectionMatch& match) { return isAllowlisted(match.text, exhausted); });
         if (matches.empty())
             continue;
         SeverityValue severity = ruleSeverity(*rule).value_or(row.severity);
@@ -124,7 +125,7 @@ ScanResult Detector::scan(std::u16string_view text)
         std::vector<DetectionMatch> matches;
         for (const regex::Span& span : found.spans) {
             const std::u16string_view matched = slice(text, span);
-            if (!isAllowlisted(matched))
+            if (!isAllowlisted(matched, exhausted))
                 matches.push_back({ std::u16string(matched), span.start, span.end, marker });
         }
         if (matches.empty())
@@ -170,11 +171,25 @@ std::vector<DetectionMatch> Detector::findMatches(std::u16string_view text, cons
 
 bool Detector::isAllowlisted(std::u16string_view matchedText)
 {
-    return std::any_of(m_allowlist.begin(), m_allowlist.end(),
-                       [&](const AllowlistEntry& entry) { return accepts(entry, matchedText); });
+    std::vector<bool> exhausted(m_allowlist.size(), false);
+    return isAllowlisted(matchedText, exhausted);
 }
 
-bool Detector::accepts(const AllowlistEntry& entry, std::u16string_view matchedText)
+bool Detector::isAllowlisted(std::u16string_view matchedText, std::vector<bool>& exhausted)
+{
+    for (size_t i = 0; i < m_allowlist.size(); ++i) {
+        if (exhausted[i])
+            continue;
+        bool failed = false;
+        const bool accepted = accepts(m_allowlist[i], matchedText, failed);
+        exhausted[i] = failed;
+        if (accepted)
+            return true;
+    }
+    return false;
+}
+
+bool Detector::accepts(const AllowlistEntry& entry, std::u16string_view matchedText, bool& exhausted)
 {
     const auto matchType = entry.matchType.known();
     if (!matchType)
@@ -189,6 +204,7 @@ bool Detector::accepts(const AllowlistEntry& entry, std::u16string_view matchedT
         if (!pattern.ok())
             return false;
         const regex::Regex::SearchResult found = pattern.search(matchedText);
+        exhausted = found.failed;
         return found.found && !found.failed;
     }
     }

@@ -14,7 +14,10 @@
 // - the only thing kept between scans is a cache of compiled custom and allowlist patterns, keyed by
 //   source (both compile case-insensitive and bounded), which changes no result. Because of it a
 //   Detector serves one thread at a time; the catalogue itself is shared by every thread;
-// - rows of a category without an enabled rule are not searched at all.
+// - rows of a category without an enabled rule are not searched at all;
+// - within one scan, a REGEX allowlist entry whose evaluation fails (runs out of its limits) is not
+//   evaluated again: it accepts none of that scan's later matches. A hostile entry therefore costs
+//   its limits once per scan, not once per match, and the only effect is that more is reported.
 
 #include "engine/policy/Records.h"
 
@@ -57,7 +60,9 @@ public:
 private:
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text, const policy::PatternDefinition& row,
                                                     regex::TextIndex* index) const;
-    bool accepts(const policy::AllowlistEntry& entry, std::u16string_view matchedText);
+    // `exhausted` (one flag per allowlist entry) marks REGEX entries whose evaluation has failed.
+    bool isAllowlisted(std::u16string_view matchedText, std::vector<bool>& exhausted);
+    bool accepts(const policy::AllowlistEntry& entry, std::u16string_view matchedText, bool& exhausted);
     // A custom pattern or allowlist source compiled case-insensitive and bounded (cached).
     const regex::Regex& compiledUserPattern(const std::u16string& source);
 

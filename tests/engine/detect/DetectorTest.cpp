@@ -88,6 +88,26 @@ TEST(DetectorTest, AllowlistAppliesToCustomMatchesToo)
               (std::vector<DetectionMatch> { { u"ticket-22", 9, 18, u"[REDACTED_CUSTOM]" } }));
 }
 
+TEST(DetectorTest, RegexEntryThatRunsOutOfItsLimitsDoesNotAcceptAndLaterEntriesStillApply)
+{
+    // Forty x's not followed by the y that comes later give (x+x+)+y far more ways to fail than an
+    // evaluation may try.
+    const std::u16string hostile = u"(x+x+)+y";
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"a" + std::u16string(40, u'x') + u"@mail.yz b@c.io ";
+    const ScanResult result = scanWith(policy::DEFAULT_RULES, text,
+                                       { { hostile, MatchType::REGEX }, { u"b@c.io", MatchType::EXACT } });
+    ASSERT_EQ(result.detections.size(), 1u);
+    EXPECT_EQ(result.detections[0].matches.size(), 20u);
+    for (const DetectionMatch& match : result.detections[0].matches)
+        EXPECT_EQ(match.text.size(), 49u);
+
+    detect::Detector detector({}, { { hostile, MatchType::REGEX } });
+    EXPECT_FALSE(detector.isAllowlisted(u"a" + std::u16string(40, u'x') + u"@mail.yz"));
+    EXPECT_TRUE(detector.isAllowlisted(u"xxxy"));
+}
+
 // ---- severities and the overall action -----------------------------------------------------------
 
 struct OverallCase
