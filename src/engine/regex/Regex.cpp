@@ -9,6 +9,8 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 namespace corvane::regex {
 
@@ -25,6 +27,24 @@ constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 2'000'000;
 // exhausting it hands the rest of the iteration to the backtracker, whose visited set keeps the
 // cost linear in the text for any pattern without back-references.
 constexpr uint32_t FALLBACK_MATCH_LIMIT = 1'000'000;
+
+// Processor time of this thread: unlike the wall clock it does not run on while other programs
+// have the processor, so a busy machine does not fail a pattern that is merely slowed down.
+struct CpuClock
+{
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<CpuClock>;
+    static time_point now()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+    }
+};
+
+// A bounded global iteration gives up after this much processor time, checked every few matches.
+constexpr auto BOUNDED_ITERATION_CPU_TIME = std::chrono::milliseconds(40);
+constexpr size_t CPU_CHECK_INTERVAL = 8;
 
 constexpr size_t JIT_STACK_START = 32 * 1024;
 constexpr size_t JIT_STACK_MAX = 4 * 1024 * 1024;
@@ -234,6 +254,7 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
     const auto maxStart = static_cast<uint32_t>(std::min<int64_t>(lastStart, static_cast<int64_t>(text.size())));
 
     Searcher searcher(*m_compiled, text);
+    const CpuClock::time_point began = CpuClock::now();
     uint32_t position = 0;
     while (position <= maxStart) {
         Span match;
@@ -246,6 +267,13 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
         }
         result.spans.push_back(match);
         position = match.end > match.start ? match.end : match.end + 1;
+        // Each search is bounded, but a pattern that matches often can still add many costly
+        // searches together: a bounded iteration also has a processor-time allowance.
+        if (m_compiled->bounded && result.spans.size() % CPU_CHECK_INTERVAL == 0
+            && CpuClock::now() - began > BOUNDED_ITERATION_CPU_TIME) {
+            result.failed = true;
+            break;
+        }
     }
     return result;
 }
