@@ -32,7 +32,7 @@ using namespace corvane::regex;
 namespace {
 
 // Budget of a bounded evaluation on the backtracker, as the facade gives it.
-constexpr uint64_t BOUNDED_STEPS = 20'000'000;
+constexpr uint64_t BOUNDED_STEPS = 2'000'000;
 
 std::optional<std::u16string> decodeHex(std::string_view hex)
 {

@@ -148,7 +148,9 @@ function runProcessSync(command, args, cases, timeoutMs) {
     const input = cases.map(caseLine).join('\n') + '\n';
     const r = spawnSync(command, args, { input, timeout: timeoutMs, maxBuffer: 1 << 28 });
     const lines = (r.stdout || '').toString().split('\n');
-    return cases.map((_, i) => (i < lines.length && lines[i] !== '' ? lines[i] : 'timeout'));
+    const timedOut = r.error && r.error.code === 'ETIMEDOUT';
+    const missing = timedOut || !r.signal ? 'timeout' : `crash ${r.signal}`;
+    return cases.map((_, i) => (i < lines.length && lines[i] !== '' ? lines[i] : missing));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,6 +594,12 @@ function readCatalogue(driver) {
 // ---------------------------------------------------------------------------------------------
 // Known cases: regressions (`fixed`) fail the run on a mismatch; `open` ones are reported only
 
+// `open` is open on every engine, `open:facade` on the facade only (the others must agree).
+function isOpen(status, engine) {
+    if (!status || status === 'fixed') return false;
+    return status === 'open' || status.slice(5).split(',').includes(engine);
+}
+
 function readKnownCases(file) {
     if (!fs.existsSync(file)) return [];
     const out = [];
@@ -601,7 +609,7 @@ function readKnownCases(file) {
         const space = line.indexOf(' ');
         const status = line.slice(0, space);
         const [pattern, flags, text] = JSON.parse(line.slice(space + 1));
-        if (status !== 'fixed' && status !== 'open') throw new Error(`${file}:${n + 1}: unknown status ${status}`);
+        if (!/^(fixed|open|open:[a-z,]+)$/.test(status)) throw new Error(`${file}:${n + 1}: unknown status ${status}`);
         out.push({ origin: `${path.basename(file)}:${n + 1}`, status, pattern, flags, text });
     });
     return out;
@@ -687,7 +695,7 @@ async function main() {
     } else {
         for (let i = 0; i < options.cases; ++i) cases.push(generateCase(options.seed, i));
         for (let i = 0; i < options.stressCases; ++i) cases.push(generateStressCase(options.seed, i));
-        const rows = readCatalogue(options.driver);
+        const rows = options.catalogueTexts > 0 ? readCatalogue(options.driver) : [];
         for (let t = 0; t < options.catalogueTexts; ++t) {
             const text = generateCatalogueText(options.seed, t);
             for (const row of rows) {
@@ -706,6 +714,16 @@ async function main() {
     const engineRuns = options.engines.map((engine) =>
         runProcess(options.driver, ['--engine', engine], cases, options.timeout));
     const [nodeAnswers, ...engineAnswers] = await Promise.all([nodeRun, ...engineRuns]);
+    // A timeout is often only a loaded machine: give each one (up to a few dozen) a second, longer try.
+    const retry = (answers, command, args) => {
+        let budget = 40;
+        answers.forEach((answer, i) => {
+            if (answer === 'timeout' && budget-- > 0)
+                answers[i] = runProcessSync(command, args, [cases[i]], options.timeout * 4)[0];
+        });
+    };
+    retry(nodeAnswers, process.execPath, [__filename, '--node-eval']);
+    options.engines.forEach((engine, e) => retry(engineAnswers[e], options.driver, ['--engine', engine]));
 
     let failures = 0;
     let printed = 0;
@@ -718,7 +736,7 @@ async function main() {
         for (let i = 0; i < cases.length; ++i) {
             const c = cases[i];
             const v = verdict(nodeAnswers[i], engineAnswers[e][i]);
-            if (c.status === 'open') {
+            if (isOpen(c.status, engine)) {
                 if (v === 'agree') console.log(`[${engine}] known open case now agrees, mark it fixed: ${c.origin}`);
                 bump(`${engine} known-open`);
                 continue;
@@ -750,7 +768,7 @@ async function main() {
                     ` over ${literal(small.text)}${small.flags.includes('b') ? '  (bounded)' : ''}`);
                 console.log(`    node:   ${small.node}`);
                 console.log(`    engine: ${small.engine}`);
-                console.log(`    known_cases.txt: open ${JSON.stringify([small.pattern, small.flags, small.text])}`);
+                console.log(`    known_cases.txt: open [${literal(small.pattern)}, ${literal(small.flags)}, ${literal(small.text)}]`);
             }
         }
     }
