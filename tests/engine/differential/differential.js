@@ -247,7 +247,7 @@ class PatternGenerator {
         this.groups = 0;
         this.names = [];
         this.hints = []; // characters a text should contain for the pattern to match somewhere
-        this.unboundedDepth = 0;
+        this.nestedUnbounded = false; // an unbounded quantifier over a body that repeats unboundedly
         this.hasBackReference = false;
     }
 
@@ -283,13 +283,14 @@ class PatternGenerator {
 
     quantify(atom) {
         const r = this.rng;
-        // Nested unbounded quantifiers make node's backtracking explode on longer texts.
-        const nested = this.unboundedDepth > 0 && atom.unbounded;
-        const q = nested
+        // Nested unbounded quantifiers make node's backtracking explode on longer texts: mostly
+        // avoided, and kept to short texts when they do occur.
+        const q = atom.unbounded && r.chance(0.8)
             ? r.pick(['?', '{0,2}', '{1,2}', '{2}'])
             : r.weighted([[4, '*'], [4, '+'], [3, '?'], [2, `{${r.int(0, 3)}}`], [2, `{${r.int(0, 2)},}`],
                 [2, (() => { const a = r.int(0, 3); return `{${a},${a + r.int(0, 3)}}`; })()],
                 [0.1, '{3,1}'], [0.1, `{${r.int(50, 300)}}`], [0.1, '{,2}'], [0.1, '{1']]);
+        if (atom.unbounded && /[*+]|,\}/.test(q)) this.nestedUnbounded = true;
         return atom.text + q + (r.chance(0.3) ? '?' : '');
     }
 
@@ -410,18 +411,9 @@ class PatternGenerator {
             this.groups++;
             open = `(?<${name}>`;
         }
-        // Whether the body can repeat unboundedly matters to nested quantifiers (see quantify()).
-        const mark = this.unboundedDepth;
         const body = this.alternation(depth + 1);
-        const text = open + body + ')';
-        const unbounded = /[*+]|,\}/.test(body);
-        this.unboundedDepth = mark;
-        const atom = { text, quantifiable: true, unbounded };
-        if (unbounded) {
-            // Quantifying this group wraps unbounded repetition in more repetition.
-            atom.unbounded = true;
-        }
-        return atom;
+        // Whether the body can repeat unboundedly matters to a quantifier of the group (see quantify()).
+        return { text: open + body + ')', quantifiable: true, unbounded: /[*+]|,\}/.test(body) };
     }
 
     lookaround(depth) {
@@ -465,7 +457,7 @@ function generateCase(seed, index) {
     const rng = new Rng(caseSeed(seed, 1, index));
     const gen = new PatternGenerator(rng);
     const pattern = gen.generate();
-    const text = generateText(rng, gen.hints, gen.unboundedDepth > 0 ? 24 : 48);
+    const text = generateText(rng, gen.hints, gen.nestedUnbounded ? 24 : 48);
     let flags = rng.chance(0.4) ? 'i' : '';
     // The engine always completes unbounded patterns without back-references; with them only
     // the bounded evaluation is sure to stop.
