@@ -23,6 +23,10 @@
 #include <map>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using namespace corvane;
@@ -133,6 +137,12 @@ void registerBenchmarks()
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // As corvane-scan does: scan buffers stay in the heap between repeated scans instead of going
+    // back to the system, so each timed scan does not pay fresh page faults for them.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     catalogue::builtinPatterns(); // compiled once, before anything is timed
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using namespace corvane;
@@ -252,6 +256,12 @@ int main(int argc, char** argv)
             name.empty() ? USAGE : name.c_str());
         return 2;
     }
+#ifdef __GLIBC__
+    // As corvane-scan does: scan buffers stay in the heap between repeated scans instead of going
+    // back to the system, so each timed scan does not pay fresh page faults for them.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     if (runs > 0)
         return timeScans(*entry, runs, custom, perRow);
     if (entry->loneSurrogates && !hex) {
