@@ -135,6 +135,8 @@ public:
         case NodeKind::Alternate: {
             bool first = true;
             for (const auto& child : node.children) {
+                if (canMatchEmpty(*child))
+                    m_jitSafe = false;
                 if (!first)
                     m_out += u"|";
                 first = false;
@@ -178,6 +180,7 @@ public:
     }
 
     std::u16string take() { return std::move(m_out); }
+    bool jitSafe() const { return m_jitSafe; }
 
 private:
     bool emitRepeat(const Node& node)
@@ -271,20 +274,22 @@ private:
     }
 
     bool m_ignoreCase;
+    bool m_jitSafe = true;
     std::u16string m_out;
     CodeUnitSet m_folded;
 };
 
 } // namespace
 
-std::optional<std::u16string> emitPcre2(const Ast& ast, bool ignoreCase)
+std::optional<Pcre2Pattern> emitPcre2(const Ast& ast, bool ignoreCase)
 {
     if (ast.hasBackReferences)
         return std::nullopt;
     Emitter emitter(ignoreCase);
     if (!emitter.emit(*ast.root))
         return std::nullopt;
-    return emitter.take();
+    const bool jitSafe = emitter.jitSafe();
+    return Pcre2Pattern { emitter.take(), jitSafe };
 }
 
 } // namespace corvane::regex

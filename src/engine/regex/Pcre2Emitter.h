@@ -26,6 +26,16 @@
 
 namespace corvane::regex {
 
-std::optional<std::u16string> emitPcre2(const Ast& ast, bool ignoreCase);
+struct Pcre2Pattern
+{
+    std::u16string source;
+    // False when the pattern has a shape PCRE2 10.42's JIT compiler gets wrong: an alternation
+    // with a branch that can match the empty string, followed by a starred item, misses matches
+    // that need that branch ("(?:ab|)x*." finds nothing in "ab"). Such patterns run on PCRE2's
+    // interpreter, which gets them right.
+    bool jitSafe = true;
+};
+
+std::optional<Pcre2Pattern> emitPcre2(const Ast& ast, bool ignoreCase);
 
 } // namespace corvane::regex

@@ -189,11 +189,11 @@ Regex Regex::compile(std::u16string_view source, RegexOptions options)
         uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_NO_UTF_CHECK;
         if (options.ignoreCase)
             flags |= PCRE2_CASELESS;
-        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->data()), pattern->size(), flags,
-            &errorCode, &errorOffset, nullptr);
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->source.data()),
+            pattern->source.size(), flags, &errorCode, &errorOffset, nullptr);
         if (code) {
             compiled->pcre2.reset(code);
-            compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+            compiled->jit = pattern->jitSafe && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
             compiled->backend = Backend::Pcre2;
         }
         // A pattern PCRE2 refuses (too large, say) still has the backtracker.

@@ -183,6 +183,10 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
         { u"(?:RSA )?KEY", false, u"KEY RSA KEY", { { 0, 3 }, { 4, 11 } } },
         { u"\u00e9t\u00e9", true, u"\u00c9T\u00c9", { { 0, 3 } } },
         { u"x|y", false, u"", {} },
+        // PCRE2's JIT misses these; the emitter keeps them on the interpreter.
+        { u"(?:ab|)x*[^]", false, u"ab", { { 0, 1 }, { 1, 2 } } },
+        { u"(?:ab|\\b)x*.", false, u"ab", { { 0, 1 }, { 1, 2 } } },
+        { u"(?:ab|c|)[xy]*?.", false, u"ab", { { 0, 1 }, { 1, 2 } } },
     };
     for (const auto& c : cases) {
         Regex re = Regex::compile(c.pattern, { .ignoreCase = c.ignoreCase });
