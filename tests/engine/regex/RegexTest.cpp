@@ -185,7 +185,7 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
         { u"x|y", false, u"", {} },
         // PCRE2's JIT misses these; the emitter keeps them on the interpreter.
         { u"(?:ab|)x*[^]", false, u"ab", { { 0, 1 }, { 1, 2 } } },
-        { u"(?:ab|\\b)x*.", false, u"ab", { { 0, 1 }, { 1, 2 } } },
+        { u"(?:ab|\\b)x*.", false, u"ab", { { 0, 1 } } },
         { u"(?:ab|c|)[xy]*?.", false, u"ab", { { 0, 1 }, { 1, 2 } } },
     };
     for (const auto& c : cases) {
