@@ -254,23 +254,25 @@ private:
 
     bool emitUnit(const Node& node, bool backward)
     {
-        const CodeUnitSet set = matchedSet(node);
-        Inst inst;
+        // Counted repetition compiles a node many times; what it matches is worked out once.
+        auto [it, inserted] = m_unitIndex.try_emplace(&node);
+        Inst& shape = it->second;
+        if (inserted) {
+            const CodeUnitSet set = matchedSet(node);
+            if (set.isAll()) {
+                shape.op = Op::Any;
+            } else if (set.size() == 1) {
+                shape.op = Op::Char;
+                shape.unit = set.ranges().front().lo;
+            } else {
+                shape.op = Op::Set;
+                shape.a = static_cast<uint32_t>(m_program.sets.size());
+                m_program.sets.emplace_back(set);
+            }
+        }
+        Inst inst = shape;
         inst.backward = backward;
         inst.scope = m_scope;
-        if (set.isAll()) {
-            inst.op = Op::Any;
-        } else if (set.size() == 1) {
-            inst.op = Op::Char;
-            inst.unit = set.ranges().front().lo;
-        } else {
-            // Counted repetition compiles a node many times; its set is built once.
-            auto [it, inserted] = m_setIndex.try_emplace(&node, static_cast<uint32_t>(m_program.sets.size()));
-            if (inserted)
-                m_program.sets.emplace_back(set);
-            inst.op = Op::Set;
-            inst.a = it->second;
-        }
         if (m_program.insts.size() >= MAX_PROGRAM_SIZE)
             return false;
         m_program.insts.push_back(inst);
@@ -561,8 +563,8 @@ private:
     const bool m_ignoreCase;
     BacktrackProgram& m_program;
     uint32_t m_scope = 0;
+    std::unordered_map<const Node*, Inst> m_unitIndex; // what each Literal or Class node compiles to
     uint32_t m_failOffset = 0;
-    std::unordered_map<const Node*, uint32_t> m_setIndex;
     std::unordered_map<const Node*, uint32_t> m_lookStart;
     std::vector<const Node*> m_pendingLooks;
     std::vector<uint32_t> m_lookFixups;
