@@ -33,14 +33,19 @@ bool isAsciiLetter(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool isGroupNameStart(char16_t c)
+// Outside ASCII, any character but a lone surrogate, the two joiners and the Arabic-Indic
+// digits stands in for the identifier classes: names are only compared with each other.
+bool isGroupNameStart(char32_t c)
 {
-    return isAsciiLetter(c) || c == u'$' || c == u'_' || (c >= 0x80 && !(c >= 0xD800 && c <= 0xDFFF));
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'$' || c == U'_';
+    return !(c >= 0xD800 && c <= 0xDFFF) && c != 0x200C && c != 0x200D && !(c >= 0x0660 && c <= 0x0669);
 }
 
-bool isGroupNamePart(char16_t c)
+bool isGroupNamePart(char32_t c)
 {
-    return isGroupNameStart(c) || isDigit(c) || c == 0x200C || c == 0x200D;
+    return isGroupNameStart(c) || (c >= U'0' && c <= U'9') || c == 0x200C || c == 0x200D
+        || (c >= 0x0660 && c <= 0x0669);
 }
 
 std::unique_ptr<Node> makeNode(NodeKind kind, uint32_t offset)
@@ -448,17 +453,17 @@ private:
         const size_t start = m_pos;
         while (!atEnd() && peek() != u'>') {
             const size_t unitStart = m_pos;
-            char16_t c = peek();
-            ++m_pos;
-            if (c == u'\\' && peek() == u'u') { // a name may spell a character as \uXXXX
-                ++m_pos;
-                c = parseHex4().value_or(u'\\');
-            }
-            if (name.empty() ? !isGroupNameStart(c) : !isGroupNamePart(c)) {
+            const std::optional<char32_t> c = readGroupNameCharacter();
+            if (!c || (name.empty() ? !isGroupNameStart(*c) : !isGroupNamePart(*c))) {
                 fail(ParseErrorCode::InvalidGroupName, unitStart);
                 return false;
             }
-            name.push_back(c);
+            if (*c >= 0x10000) {
+                name.push_back(static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10)));
+                name.push_back(static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF)));
+            } else {
+                name.push_back(static_cast<char16_t>(*c));
+            }
         }
         if (atEnd() || name.empty()) {
             fail(ParseErrorCode::InvalidGroupName, start);
@@ -521,6 +526,43 @@ private:
         }
         ++m_pos; // the backslash
         return literal(parseCharacterEscape(false), start);
+    }
+
+    // One character of a group name: a code unit, a surrogate pair, or an escape \uXXXX (also
+    // two of them forming a pair) or \u{X...}. Names are read as whole code points even without
+    // the `u` flag.
+    std::optional<char32_t> readGroupNameCharacter()
+    {
+        auto readUnitOrEscape = [&]() -> std::optional<char32_t> {
+            if (peek() != u'\\') {
+                return m_src[m_pos++];
+            }
+            if (peek(1) != u'u')
+                return std::nullopt;
+            m_pos += 2;
+            if (peek() == u'{') {
+                size_t i = m_pos + 1;
+                char32_t value = 0;
+                while (i < m_src.size() && hexValue(m_src[i]) >= 0 && value <= 0x10FFFF)
+                    value = value * 16 + static_cast<char32_t>(hexValue(m_src[i++]));
+                if (i == m_pos + 1 || i >= m_src.size() || m_src[i] != u'}' || value > 0x10FFFF)
+                    return std::nullopt;
+                m_pos = i + 1;
+                return value;
+            }
+            if (auto unit = parseHex4())
+                return *unit;
+            return std::nullopt;
+        };
+        auto first = readUnitOrEscape();
+        if (!first || *first < 0xD800 || *first > 0xDBFF)
+            return first;
+        const size_t afterHigh = m_pos;
+        auto second = atEnd() ? std::nullopt : readUnitOrEscape();
+        if (second && *second >= 0xDC00 && *second <= 0xDFFF)
+            return 0x10000 + ((*first - 0xD800) << 10) + (*second - 0xDC00);
+        m_pos = afterHigh;
+        return first;
     }
 
     // Reads four hexadecimal digits at m_pos, consuming them only when all four are there.
