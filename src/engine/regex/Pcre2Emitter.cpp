@@ -121,7 +121,12 @@ public:
             emitClass(node.set, node.negated);
             return true;
         case NodeKind::Concat:
-            for (const auto& child : node.children) {
+            for (size_t i = 0; i < node.children.size(); ++i) {
+                const auto& child = node.children[i];
+                if (i + 1 < node.children.size() && absorbedBy(*child, *node.children[i + 1])) {
+                    emitRepeatCount(*child, child->min);
+                    continue;
+                }
                 if (child->kind == NodeKind::Alternate) {
                     m_out += u"(?:";
                     if (!emit(*child))
@@ -183,6 +188,44 @@ public:
     bool jitSafe() const { return m_jitSafe; }
 
 private:
+    // What a Literal or Class node matches, as the dialect folds it.
+    CodeUnitSet unitSet(const Node& node) const
+    {
+        if (node.kind == NodeKind::Literal)
+            return m_ignoreCase ? caseGroup(node.unit) : CodeUnitSet::of(node.unit);
+        const CodeUnitSet set = m_ignoreCase ? caseClosure(node.set) : node.set;
+        return node.negated ? set.complement() : set;
+    }
+
+    static bool isGreedyUnboundedUnitRepeat(const Node& node)
+    {
+        return node.kind == NodeKind::Repeat && node.greedy && node.max == REPEAT_INFINITE && node.min >= 1
+            && (node.child().kind == NodeKind::Literal || node.child().kind == NodeKind::Class);
+    }
+
+    // A{m,}B+ with every unit of A also in B matches the same strings as A{m}B+, and tries their
+    // ends in the same order (longest first), so the whole match is the same. The second form
+    // avoids trying every split of a long run between the two loops, which makes a single start
+    // cost the square of the run ("1" followed by a long run of spaces for \d\s+[\s\w]+st).
+    bool absorbedBy(const Node& node, const Node& next) const
+    {
+        if (!isGreedyUnboundedUnitRepeat(node) || !isGreedyUnboundedUnitRepeat(next))
+            return false;
+        const CodeUnitSet a = unitSet(node.child());
+        CodeUnitSet b = unitSet(next.child());
+        const uint32_t before = b.size();
+        b.add(a);
+        return b.size() == before && node.min <= PCRE2_MAX_REPEAT;
+    }
+
+    void emitRepeatCount(const Node& node, uint32_t count)
+    {
+        emit(node.child());
+        m_out += u"{";
+        appendNumber(count);
+        m_out += u"}";
+    }
+
     bool emitRepeat(const Node& node)
     {
         if (node.min > PCRE2_MAX_REPEAT || (node.max != REPEAT_INFINITE && node.max > PCRE2_MAX_REPEAT))

@@ -183,6 +183,11 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
         { u"(?:RSA )?KEY", false, u"KEY RSA KEY", { { 0, 3 }, { 4, 11 } } },
         { u"\u00e9t\u00e9", true, u"\u00c9T\u00c9", { { 0, 3 } } },
         { u"x|y", false, u"", {} },
+        // A{m,}B+ with A within B is emitted as A{m}B+; the matches stay the same.
+        { u"a+[ab]+c", false, u"aaabac aac ac", { { 0, 6 }, { 7, 10 } } },
+        { u"\\d{2,}\\w+!", false, u"1234! 12! 123!", { { 0, 5 }, { 10, 14 } } },
+        { u"\\s+[\\s\\w]+x", true, u"1  a b x  X", { { 1, 11 } } },
+        { u"a+A+", true, u"aAaA a", { { 0, 4 } } },
         // PCRE2's JIT misses these; the emitter keeps them on the interpreter.
         { u"(?:ab|)x*[^]", false, u"ab", { { 0, 1 }, { 1, 2 } } },
         { u"(?:ab|\\b)x*.", false, u"ab", { { 0, 1 } } },
