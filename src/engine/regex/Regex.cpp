@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t BOUNDED_MATCH_LIMIT = 2'000'000;
 constexpr uint32_t BOUNDED_DEPTH_LIMIT = 10'000;
 constexpr uint32_t BOUNDED_HEAP_LIMIT_KIB = 64 * 1024;
-constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 2'000'000;
+constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 600'000;
 
 // An unbounded pattern (the built-in catalogue) also runs PCRE2 under a match limit, but
 // exhausting it hands the rest of the iteration to the backtracker, whose visited set keeps the
@@ -45,6 +45,9 @@ struct CpuClock
 // A bounded global iteration gives up after this much processor time, checked every few matches.
 constexpr auto BOUNDED_ITERATION_CPU_TIME = std::chrono::milliseconds(40);
 constexpr size_t CPU_CHECK_INTERVAL = 8;
+constexpr uint32_t SEARCH_WINDOW = 2048; // start positions per PCRE2 call of a bounded search
+constexpr uint64_t BOUNDED_CALLOUT_STEPS = 50'000'000;
+constexpr uint64_t CALLOUT_CLOCK_INTERVAL = 64; // a callout may follow a scan over the whole text
 
 constexpr size_t JIT_STACK_START = 32 * 1024;
 constexpr size_t JIT_STACK_MAX = 4 * 1024 * 1024;
@@ -118,13 +121,19 @@ public:
             pcre2_set_match_limit(m_resources.context, limit);
             pcre2_set_depth_limit(m_resources.context, compiled.bounded ? BOUNDED_DEPTH_LIMIT : limit);
             pcre2_set_heap_limit(m_resources.context, BOUNDED_HEAP_LIMIT_KIB);
+            if (compiled.bounded)
+                pcre2_set_callout(m_resources.context, &Searcher::countStep, this);
         }
     }
+
+    // A bounded iteration has used up its processor time.
+    bool overTime() const { return m_compiled.bounded && CpuClock::now() - m_began > BOUNDED_ITERATION_CPU_TIME; }
 
     Step next(uint32_t from, uint32_t maxStart, Span& match)
     {
         if (!m_useBacktracker) {
-            Step step = searchPcre2(from, maxStart, match);
+            Step step = m_compiled.bounded ? searchPcre2InWindows(from, maxStart, match)
+                                           : searchPcre2(from, maxStart, match);
             if (step != Step::Exhausted || m_compiled.bounded || !m_compiled.backtracker)
                 return step;
             m_useBacktracker = true; // the rest of this iteration runs on the exact fallback
@@ -143,6 +152,36 @@ public:
     }
 
 private:
+    // PCRE2's match limit does not count the backtracking of a repeated single item (".*" giving
+    // back one unit at a time), so a bounded pattern is compiled with a callout before every item
+    // and this counts them: the count and the processor time bound a search however it backtracks.
+    static int countStep(pcre2_callout_block*, void* data)
+    {
+        auto* self = static_cast<Searcher*>(data);
+        ++self->m_callouts;
+        if (self->m_callouts > BOUNDED_CALLOUT_STEPS)
+            return PCRE2_ERROR_CALLOUT;
+        if (self->m_callouts % CALLOUT_CLOCK_INTERVAL == 0 && self->overTime())
+            return PCRE2_ERROR_CALLOUT;
+        return 0;
+    }
+
+    // PCRE2's match limit holds for one start position, so one search over many start positions
+    // can still take very long; a bounded search moves through the starts a window at a time and
+    // looks at the clock in between. The leftmost match is found in the first window that has one.
+    Step searchPcre2InWindows(uint32_t from, uint32_t maxStart, Span& match)
+    {
+        for (uint32_t start = from;;) {
+            const uint32_t last = maxStart - start < SEARCH_WINDOW ? maxStart : start + SEARCH_WINDOW - 1;
+            const Step step = searchPcre2(start, last, match);
+            if (step != Step::NotFound || last >= maxStart)
+                return step;
+            if (overTime())
+                return Step::Exhausted;
+            start = last + 1;
+        }
+    }
+
     Step searchPcre2(uint32_t from, uint32_t maxStart, Span& match)
     {
         pcre2_set_offset_limit(m_resources.context, maxStart);
@@ -163,6 +202,8 @@ private:
 
     const CompiledRegex& m_compiled;
     std::u16string_view m_text;
+    CpuClock::time_point m_began = CpuClock::now();
+    uint64_t m_callouts = 0;
     bool m_useBacktracker;
     MatchResources m_resources;
     Budget m_budget;
@@ -189,6 +230,8 @@ Regex Regex::compile(std::u16string_view source, RegexOptions options)
         uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_NO_UTF_CHECK;
         if (options.ignoreCase)
             flags |= PCRE2_CASELESS;
+        if (options.bounded)
+            flags |= PCRE2_AUTO_CALLOUT;
         pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->source.data()),
             pattern->source.size(), flags, &errorCode, &errorOffset, nullptr);
         if (code) {
@@ -254,7 +297,6 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
     const auto maxStart = static_cast<uint32_t>(std::min<int64_t>(lastStart, static_cast<int64_t>(text.size())));
 
     Searcher searcher(*m_compiled, text);
-    const CpuClock::time_point began = CpuClock::now();
     uint32_t position = 0;
     while (position <= maxStart) {
         Span match;
@@ -269,8 +311,7 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
         position = match.end > match.start ? match.end : match.end + 1;
         // Each search is bounded, but a pattern that matches often can still add many costly
         // searches together: a bounded iteration also has a processor-time allowance.
-        if (m_compiled->bounded && result.spans.size() % CPU_CHECK_INTERVAL == 0
-            && CpuClock::now() - began > BOUNDED_ITERATION_CPU_TIME) {
+        if (result.spans.size() % CPU_CHECK_INTERVAL == 0 && searcher.overTime()) {
             result.failed = true;
             break;
         }
