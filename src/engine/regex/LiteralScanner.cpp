@@ -201,9 +201,10 @@ void LiteralScanner::findMultis(std::u16string_view text, std::vector<int64_t>& 
         end[k] = std::min(text.size(), from + piece);
     }
     const uint32_t* next = m_next.data();
+    const bool anyHigh = !m_highUnits.empty();
     auto step = [&](size_t k) {
         const char16_t unit = text[position[k]];
-        const uint32_t symbol = unit < 128 ? ascii[unit] : symbolOf(unit);
+        const uint32_t symbol = unit < 128 ? ascii[unit] : (anyHigh ? symbolOf(unit) : 0);
         const uint32_t entry = next[row[k] + symbol];
         row[k] = entry >> 1;
         if (entry & 1)

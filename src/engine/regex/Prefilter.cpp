@@ -232,6 +232,152 @@ private:
     bool m_ignoreCase;
 };
 
+// Runs: the longest stretch of consecutive units from one set that every match contains.
+class RunAnalyzer
+{
+public:
+    explicit RunAnalyzer(bool ignoreCase)
+        : m_ignoreCase(ignoreCase)
+    {
+    }
+
+    RequiredRun best(const Node& node)
+    {
+        switch (node.kind) {
+        case NodeKind::Literal:
+        case NodeKind::Class:
+            return { unitSet(node), 1 };
+        case NodeKind::Group:
+            return best(node.child());
+        case NodeKind::Repeat:
+            if (node.min == 0)
+                return {};
+            if (isUnit(node.child()))
+                return { unitSet(node.child()), node.min };
+            return best(node.child());
+        case NodeKind::Concat:
+            return concat(node);
+        case NodeKind::Alternate: {
+            // Every branch must require a run of the same set; the shortest of them holds.
+            RequiredRun common;
+            for (const auto& child : node.children) {
+                RequiredRun run = best(*child);
+                if (run.length == 0 || (common.length && !(run.set == common.set)))
+                    return {};
+                common = common.length ? RequiredRun { common.set, std::min(common.length, run.length) } : run;
+            }
+            return common;
+        }
+        default:
+            return {};
+        }
+    }
+
+private:
+    static bool isUnit(const Node& node) { return node.kind == NodeKind::Literal || node.kind == NodeKind::Class; }
+
+    static bool isZeroWidth(const Node& node)
+    {
+        switch (node.kind) {
+        case NodeKind::Empty:
+        case NodeKind::LineStart:
+        case NodeKind::LineEnd:
+        case NodeKind::WordBoundary:
+        case NodeKind::NotWordBoundary:
+        case NodeKind::LookAround:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    CodeUnitSet unitSet(const Node& node) const
+    {
+        if (node.kind == NodeKind::Literal)
+            return m_ignoreCase ? caseGroup(node.unit) : CodeUnitSet::of(node.unit);
+        const CodeUnitSet set = m_ignoreCase ? caseClosure(node.set) : node.set;
+        return node.negated ? set.complement() : set;
+    }
+
+    static bool subset(const CodeUnitSet& a, const CodeUnitSet& b)
+    {
+        CodeUnitSet both = b;
+        both.add(a);
+        return both.size() == b.size();
+    }
+
+    // Consecutive unit items extend one run while each item's set lies within the run's set
+    // (or contains it, which widens the run); assertions in between do not break it.
+    RequiredRun concat(const Node& node)
+    {
+        RequiredRun bestRun;
+        RequiredRun current;
+        auto keep = [&](const RequiredRun& run) {
+            if (run.length > bestRun.length)
+                bestRun = run;
+        };
+        for (const auto& child : node.children) {
+            if (isZeroWidth(*child))
+                continue;
+            const bool unitRepeat = child->kind == NodeKind::Repeat && isUnit(child->child());
+            if (!isUnit(*child) && !unitRepeat) {
+                keep(best(*child));
+                current = {};
+                continue;
+            }
+            const CodeUnitSet set = unitSet(unitRepeat ? child->child() : *child);
+            const uint32_t count = unitRepeat ? child->min : 1;
+            if (current.length && subset(set, current.set)) {
+                current.length += count;
+            } else if (current.length && subset(current.set, set)) {
+                current = { set, current.length + count };
+            } else {
+                current = { set, count };
+            }
+            if (count == 0 && !(current.length))
+                current = {};
+            keep(current);
+        }
+        return bestRun;
+    }
+
+    bool m_ignoreCase;
+};
+
+// The longest match the node can make, saturating at UNBOUNDED.
+constexpr uint64_t UNBOUNDED = UINT32_MAX;
+
+uint64_t maxLength(const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Class:
+        return 1;
+    case NodeKind::Group:
+        return maxLength(node.child());
+    case NodeKind::Concat: {
+        uint64_t total = 0;
+        for (const auto& child : node.children)
+            total = std::min(UNBOUNDED, total + maxLength(*child));
+        return total;
+    }
+    case NodeKind::Alternate: {
+        uint64_t longest = 0;
+        for (const auto& child : node.children)
+            longest = std::max(longest, maxLength(*child));
+        return longest;
+    }
+    case NodeKind::Repeat:
+        if (node.max == REPEAT_INFINITE)
+            return maxLength(node.child()) == 0 ? 0 : UNBOUNDED;
+        return std::min(UNBOUNDED, maxLength(node.child()) * node.max);
+    case NodeKind::BackReference:
+        return UNBOUNDED;
+    default:
+        return 0; // assertions and look-arounds consume nothing
+    }
+}
+
 } // namespace
 
 Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
@@ -269,9 +415,21 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
         };
         return key(a) > key(b);
     });
+    // Sets with more than one alternative as short as two units ("st", "rd"...) occur in nearly
+    // every text: looking for them costs more than it saves.
+    std::erase_if(info.required, [](const StringSet& set) {
+        return set.size() > 1 && std::any_of(set.begin(), set.end(), [](const std::u16string& s) { return s.size() <= 2; });
+    });
     if (info.required.size() > MAX_REQUIRED_SETS)
         info.required.resize(MAX_REQUIRED_SETS);
     filter.m_required = std::move(info.required);
+
+    // Short runs are found everywhere; they are not worth a pass over the text.
+    // A pattern with literals is found quickly by them; the runs serve the ones without.
+    RequiredRun run = RunAnalyzer(ignoreCase).best(*ast.root);
+    if (filter.m_required.empty() && run.length >= MIN_USEFUL_RUN && !run.set.isAll())
+        filter.m_run = std::move(run);
+    filter.m_maxLength = static_cast<uint32_t>(maxLength(*ast.root));
     return filter;
 }
 
@@ -285,6 +443,15 @@ int64_t Prefilter::lastPossibleStart(TextIndex& index) const
         limit = std::min(limit, last);
         if (limit < 0)
             return -1;
+    }
+    // The runs are looked for only once the literals allow a match.
+    if (m_run.length) {
+        const auto& runs = index.runs(m_run.set, m_run.length);
+        auto last = std::find_if(runs.rbegin(), runs.rend(),
+            [&](const TextIndex::Run& r) { return r.end - r.start >= m_run.length; });
+        if (last == runs.rend())
+            return -1;
+        limit = std::min<int64_t>(limit, last->end - m_run.length);
     }
     return limit;
 }

@@ -10,8 +10,13 @@
 //   pattern contains one of its strings (look-arounds and back-references contribute nothing);
 // - under the case-insensitive flag the strings hold lower-case ASCII and are searched ignoring
 //   ASCII case; units with case partners outside ASCII become alternatives of their own.
+//
+// A pattern may also require a run: `length` consecutive units of one set in every match (forty
+// of [A-Za-z0-9/+=], five digits). With a bound on the match's length, only the start positions
+// near such runs of the text need a search at all.
 
 #include "engine/regex/Ast.h"
+#include "engine/regex/CodeUnitSet.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +25,15 @@
 namespace corvane::regex {
 
 class TextIndex;
+
+// Runs shorter than this are found everywhere; they are not worth a pass over the text.
+inline constexpr uint32_t MIN_USEFUL_RUN = 3;
+
+struct RequiredRun
+{
+    CodeUnitSet set;
+    uint32_t length = 0; // 0: the pattern requires no run
+};
 
 class Prefilter
 {
@@ -33,9 +47,15 @@ public:
     const std::vector<std::vector<std::u16string>>& requiredSets() const { return m_required; }
     bool ignoresAsciiCase() const { return m_ignoreAsciiCase; }
 
+    const RequiredRun& requiredRun() const { return m_run; }
+    // The longest a match can be, or UINT32_MAX when unbounded.
+    uint32_t maxMatchLength() const { return m_maxLength; }
+
 private:
     std::vector<std::vector<std::u16string>> m_required;
     bool m_ignoreAsciiCase = false;
+    RequiredRun m_run;
+    uint32_t m_maxLength = UINT32_MAX;
 };
 
 } // namespace corvane::regex

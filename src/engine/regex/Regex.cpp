@@ -49,6 +49,9 @@ constexpr uint32_t SEARCH_WINDOW = 2048; // start positions per PCRE2 call of a 
 constexpr uint64_t BOUNDED_CALLOUT_STEPS = 50'000'000;
 constexpr uint64_t CALLOUT_CLOCK_INTERVAL = 64; // a callout may follow a scan over the whole text
 
+// Patterns whose matches are at most this long search only near the runs they require.
+constexpr uint32_t MAX_WINDOWED_MATCH_LENGTH = 4096;
+
 constexpr size_t JIT_STACK_START = 32 * 1024;
 constexpr size_t JIT_STACK_MAX = 4 * 1024 * 1024;
 
@@ -298,24 +301,64 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
 
     Searcher searcher(*m_compiled, text);
     uint32_t position = 0;
-    while (position <= maxStart) {
-        Span match;
-        const Step step = searcher.next(position, maxStart, match);
-        if (step == Step::NotFound)
-            break;
-        if (step == Step::Exhausted) {
-            result.failed = true;
-            break;
+    // Collects the matches starting in [position, last]; false when the iteration must end.
+    auto searchUpTo = [&](uint32_t last) {
+        while (position <= last) {
+            Span match;
+            const Step step = searcher.next(position, last, match);
+            if (step == Step::NotFound)
+                return true;
+            if (step == Step::Exhausted) {
+                result.failed = true;
+                return false;
+            }
+            result.spans.push_back(match);
+            position = match.end > match.start ? match.end : match.end + 1;
+            // Each search is bounded, but a pattern that matches often can still add many costly
+            // searches together: a bounded iteration also has a processor-time allowance.
+            if (result.spans.size() % CPU_CHECK_INTERVAL == 0 && searcher.overTime()) {
+                result.failed = true;
+                return false;
+            }
         }
-        result.spans.push_back(match);
-        position = match.end > match.start ? match.end : match.end + 1;
-        // Each search is bounded, but a pattern that matches often can still add many costly
-        // searches together: a bounded iteration also has a processor-time allowance.
-        if (result.spans.size() % CPU_CHECK_INTERVAL == 0 && searcher.overTime()) {
-            result.failed = true;
-            break;
-        }
+        return true;
+    };
+
+    const Prefilter& prefilter = m_compiled->prefilter;
+    const RequiredRun& run = prefilter.requiredRun();
+    if (run.length == 0 || prefilter.maxMatchLength() > MAX_WINDOWED_MATCH_LENGTH) {
+        searchUpTo(maxStart);
+        return result;
     }
+    // A match of at most L units holding `run.length` units of a run [s, e) starts in
+    // [s - L + 1, e - run.length]; no other start position can match. Windows close together
+    // are searched as one, which costs fewer calls than it adds positions.
+    const uint32_t reach = prefilter.maxMatchLength() - 1;
+    constexpr uint32_t MERGE_GAP = 0;
+    bool open = false;
+    uint32_t windowStart = 0;
+    uint32_t windowEnd = 0;
+    auto flush = [&] {
+        position = std::max(position, windowStart);
+        return position > maxStart || searchUpTo(std::min(maxStart, windowEnd));
+    };
+    for (const TextIndex::Run& r : literals.runs(run.set, run.length)) {
+        if (r.end - r.start < run.length)
+            continue;
+        const uint32_t start = r.start > reach ? r.start - reach : 0;
+        const uint32_t end = r.end - run.length;
+        if (open && start <= windowEnd + MERGE_GAP) {
+            windowEnd = end;
+            continue;
+        }
+        if (open && !flush())
+            return result;
+        open = true;
+        windowStart = start;
+        windowEnd = end;
+    }
+    if (open)
+        flush();
     return result;
 }
 

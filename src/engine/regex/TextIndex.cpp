@@ -1,5 +1,7 @@
 #include "engine/regex/TextIndex.h"
 
+#include <algorithm>
+
 namespace corvane::regex {
 
 namespace {
@@ -63,6 +65,34 @@ int64_t TextIndex::lastOccurrence(std::u16string_view literal, bool ignoreAsciiC
     const int64_t found = ignoreAsciiCase ? findLast<true>(m_text, key) : findLast<false>(m_text, key);
     cache.emplace(std::move(key), found);
     return found;
+}
+
+const std::vector<TextIndex::Run>& TextIndex::runs(const CodeUnitSet& set, uint32_t minLength)
+{
+    minLength = std::max<uint32_t>(minLength, 1);
+    for (const auto& list : m_runs)
+        if (list.minLength <= minLength && list.set == set)
+            return list.runs;
+    bool ascii[128];
+    for (char16_t c = 0; c < 128; ++c)
+        ascii[c] = set.contains(c);
+    const bool anyHigh = !set.empty() && set.ranges().back().hi >= 128;
+    auto inSet = [&](char16_t c) { return c < 128 ? ascii[c] : anyHigh && set.contains(c); };
+
+    // One pass without a branch per unit on the run's edges, which are frequent in prose.
+    std::vector<Run> found;
+    const size_t n = m_text.size();
+    uint32_t length = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool member = inSet(m_text[i]);
+        if (!member && length >= minLength)
+            found.push_back({ static_cast<uint32_t>(i - length), static_cast<uint32_t>(i) });
+        length = member ? length + 1 : 0;
+    }
+    if (length >= minLength)
+        found.push_back({ static_cast<uint32_t>(n - length), static_cast<uint32_t>(n) });
+    m_runs.push_back({ set, minLength, std::move(found) });
+    return m_runs.back().runs;
 }
 
 } // namespace corvane::regex

@@ -7,12 +7,14 @@
 // A TextIndex refers to the text it was made for and must not outlive it. It is not thread-safe;
 // one scan owns one index.
 
+#include "engine/regex/CodeUnitSet.h"
 #include "engine/regex/LiteralScanner.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace corvane::regex {
 
@@ -27,6 +29,15 @@ public:
     // With `ignoreAsciiCase`, ASCII letters of the literal also match their other case.
     int64_t lastOccurrence(std::u16string_view literal, bool ignoreAsciiCase);
 
+    // The maximal runs of units from `set`, in text order: every run of at least `minLength`
+    // units, and possibly shorter ones (a list made for a smaller minimum is shared).
+    struct Run
+    {
+        uint32_t start;
+        uint32_t end;
+    };
+    const std::vector<Run>& runs(const CodeUnitSet& set, uint32_t minLength);
+
 private:
     void runScanner();
 
@@ -34,6 +45,13 @@ private:
     const LiteralScanner* m_scanner;
     std::unordered_map<std::u16string, int64_t> m_exact;
     std::unordered_map<std::u16string, int64_t> m_caseless;
+    struct RunList
+    {
+        CodeUnitSet set;
+        uint32_t minLength;
+        std::vector<Run> runs;
+    };
+    std::vector<RunList> m_runs;
 };
 
 } // namespace corvane::regex

@@ -183,6 +183,10 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
         { u"(?:RSA )?KEY", false, u"KEY RSA KEY", { { 0, 3 }, { 4, 11 } } },
         { u"\u00e9t\u00e9", true, u"\u00c9T\u00c9", { { 0, 3 } } },
         { u"x|y", false, u"", {} },
+        // Patterns without literals but with a run of digits search only near such runs.
+        { u"x\\d{5}y", false, u"ab x12345y x1234y x123456y 12345x12345y", { { 3, 10 }, { 32, 39 } } },
+        { u"(?<=ab)\\d{3,4}", false, u"ab123 ab12345 a123 ab12", { { 2, 5 }, { 8, 12 } } },
+        { u"[a-z]\\d{4}|\\d{4}[a-z]", false, u"q1234 1234w 123r", { { 0, 5 }, { 6, 11 } } },
         // A{m,}B+ with A within B is emitted as A{m}B+; the matches stay the same.
         { u"a+[ab]+c", false, u"aaabac aac ac", { { 0, 6 }, { 7, 10 } } },
         { u"\\d{2,}\\w+!", false, u"1234! 12! 123!", { { 0, 5 }, { 10, 14 } } },
