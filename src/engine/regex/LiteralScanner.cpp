@@ -194,7 +194,6 @@ void LiteralScanner::findMultis(std::u16string_view text, std::vector<int64_t>& 
     const size_t piece = (text.size() + STREAMS - 1) / STREAMS;
     size_t position[STREAMS];
     size_t end[STREAMS];
-    uint32_t row[STREAMS] = {};
     for (size_t k = 0; k < STREAMS; ++k) {
         const size_t from = std::min(text.size(), k * piece);
         position[k] = k == 0 ? 0 : (from > m_longest - 1 ? from - (m_longest - 1) : 0);
@@ -202,24 +201,47 @@ void LiteralScanner::findMultis(std::u16string_view text, std::vector<int64_t>& 
     }
     const uint32_t* next = m_next.data();
     const bool anyHigh = !m_highUnits.empty();
-    auto step = [&](size_t k) {
-        const char16_t unit = text[position[k]];
-        const uint32_t symbol = unit < 128 ? ascii[unit] : (anyHigh ? symbolOf(unit) : 0);
-        const uint32_t entry = next[row[k] + symbol];
-        row[k] = entry >> 1;
-        if (entry & 1)
-            record(row[k], position[k]);
-        ++position[k];
+    auto symbolAt = [&](size_t i) -> uint32_t {
+        const char16_t unit = text[i];
+        return unit < 128 ? ascii[unit] : (anyHigh ? symbolOf(unit) : 0);
     };
+    // The four walks advance in lock step in local variables, so their table loads overlap.
+    size_t p0 = position[0], p1 = position[1], p2 = position[2], p3 = position[3];
+    uint32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
     size_t common = SIZE_MAX;
     for (size_t k = 0; k < STREAMS; ++k)
         common = std::min(common, end[k] - std::min(end[k], position[k]));
-    for (size_t n = 0; n < common; ++n)
-        for (size_t k = 0; k < STREAMS; ++k)
-            step(k);
-    for (size_t k = 0; k < STREAMS; ++k)
-        while (position[k] < end[k])
-            step(k);
+    for (size_t n = 0; n < common; ++n, ++p0, ++p1, ++p2, ++p3) {
+        const uint32_t e0 = next[r0 + symbolAt(p0)];
+        const uint32_t e1 = next[r1 + symbolAt(p1)];
+        const uint32_t e2 = next[r2 + symbolAt(p2)];
+        const uint32_t e3 = next[r3 + symbolAt(p3)];
+        r0 = e0 >> 1;
+        r1 = e1 >> 1;
+        r2 = e2 >> 1;
+        r3 = e3 >> 1;
+        if ((e0 | e1 | e2 | e3) & 1) {
+            if (e0 & 1)
+                record(r0, p0);
+            if (e1 & 1)
+                record(r1, p1);
+            if (e2 & 1)
+                record(r2, p2);
+            if (e3 & 1)
+                record(r3, p3);
+        }
+    }
+    const size_t positions[STREAMS] = { p0, p1, p2, p3 };
+    const uint32_t rows[STREAMS] = { r0, r1, r2, r3 };
+    for (size_t k = 0; k < STREAMS; ++k) {
+        uint32_t row = rows[k];
+        for (size_t i = positions[k]; i < end[k]; ++i) {
+            const uint32_t entry = next[row + symbolAt(i)];
+            row = entry >> 1;
+            if (entry & 1)
+                record(row, i);
+        }
+    }
 }
 
 } // namespace corvane::regex

@@ -79,18 +79,30 @@ const std::vector<TextIndex::Run>& TextIndex::runs(const CodeUnitSet& set, uint3
     const bool anyHigh = !set.empty() && set.ranges().back().hi >= 128;
     auto inSet = [&](char16_t c) { return c < 128 ? ascii[c] : anyHigh && set.contains(c); };
 
-    // One pass without a branch per unit on the run's edges, which are frequent in prose.
+    // Looks at the last unit of each window of minLength units first: when it is outside the
+    // set, no run of that length overlaps the window and the search jumps past it, so long runs
+    // cost a fraction of a pass to rule out.
     std::vector<Run> found;
     const size_t n = m_text.size();
-    uint32_t length = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const bool member = inSet(m_text[i]);
-        if (!member && length >= minLength)
-            found.push_back({ static_cast<uint32_t>(i - length), static_cast<uint32_t>(i) });
-        length = member ? length + 1 : 0;
+    size_t p = 0;
+    while (p + minLength <= n) {
+        if (!inSet(m_text[p + minLength - 1])) {
+            p += minLength;
+            continue;
+        }
+        size_t j = p + minLength - 1;
+        while (j > p && inSet(m_text[j - 1]))
+            --j;
+        if (j > p) { // text[j - 1] is outside the set: a run can only start at j
+            p = j;
+            continue;
+        }
+        size_t e = p + minLength;
+        while (e < n && inSet(m_text[e]))
+            ++e;
+        found.push_back({ static_cast<uint32_t>(p), static_cast<uint32_t>(e) });
+        p = e + 1;
     }
-    if (length >= minLength)
-        found.push_back({ static_cast<uint32_t>(n - length), static_cast<uint32_t>(n) });
     m_runs.push_back({ set, minLength, std::move(found) });
     return m_runs.back().runs;
 }
