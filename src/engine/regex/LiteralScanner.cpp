@@ -139,7 +139,7 @@ void LiteralScanner::findSingles(std::u16string_view text, std::vector<int64_t>&
         return unit == wanted || (literal.ignoreAsciiCase && asciiLower(unit) == wanted);
     };
     // Which single literals each ASCII unit satisfies, as a bit mask over m_singles.
-    uint64_t asciiMask[128] = {};
+    uint64_t asciiMask[129] = {}; // [128]: any unit outside ASCII when no literal has one
     bool anyHigh = false;
     for (size_t k = 0; k < m_singles.size() && k < 64; ++k) {
         const LiteralKey& literal = m_literals[m_singles[k]];
@@ -153,9 +153,11 @@ void LiteralScanner::findSingles(std::u16string_view text, std::vector<int64_t>&
     for (size_t i = text.size(); i-- > 0 && missing;) {
         const char16_t unit = text[i];
         uint64_t hit = 0;
-        if (unit < 128) {
+        if (!anyHigh) {
+            hit = asciiMask[std::min<char16_t>(unit, 128)] & missing; // no branch on mixed scripts
+        } else if (unit < 128) {
             hit = asciiMask[unit] & missing;
-        } else if (anyHigh) {
+        } else {
             for (size_t k = 0; k < count; ++k)
                 if (matches(m_literals[m_singles[k]], unit))
                     hit |= (uint64_t(1) << k) & missing;
@@ -173,9 +175,10 @@ void LiteralScanner::findMultis(std::u16string_view text, std::vector<int64_t>& 
 {
     if (m_multis.empty())
         return;
-    uint8_t ascii[128];
+    uint8_t ascii[129]; // [128]: symbol 0 for every unit outside ASCII when no literal has one
     for (char16_t c = 0; c < 128; ++c)
         ascii[c] = m_asciiSymbol[asciiLower(c)];
+    ascii[128] = 0;
     auto record = [&](uint32_t row, size_t end) {
         const uint32_t state = row / m_symbolCount;
         for (uint32_t k = m_outputBegin[state]; k < m_outputBegin[state + 1]; ++k) {
@@ -203,7 +206,9 @@ void LiteralScanner::findMultis(std::u16string_view text, std::vector<int64_t>& 
     const bool anyHigh = !m_highUnits.empty();
     auto symbolAt = [&](size_t i) -> uint32_t {
         const char16_t unit = text[i];
-        return unit < 128 ? ascii[unit] : (anyHigh ? symbolOf(unit) : 0);
+        if (!anyHigh)
+            return ascii[std::min<char16_t>(unit, 128)];
+        return unit < 128 ? ascii[unit] : symbolOf(unit);
     };
     // The four walks advance in lock step in local variables, so their table loads overlap.
     size_t p0 = position[0], p1 = position[1], p2 = position[2], p3 = position[3];
