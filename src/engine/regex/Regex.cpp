@@ -331,10 +331,10 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
         return result;
     }
     // A match of at most L units holding `run.length` units of a run [s, e) starts in
-    // [s - L + 1, e - run.length]; no other start position can match. Windows close together
-    // are searched as one, which costs fewer calls than it adds positions.
+    // [s - L + 1, e - run.length]; no other start position can match. Overlapping windows are
+    // searched as one. (Merging windows further apart costs more positions searched than calls
+    // saved.)
     const uint32_t reach = prefilter.maxMatchLength() - 1;
-    constexpr uint32_t MERGE_GAP = 0;
     bool open = false;
     uint32_t windowStart = 0;
     uint32_t windowEnd = 0;
@@ -347,7 +347,7 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
             continue;
         const uint32_t start = r.start > reach ? r.start - reach : 0;
         const uint32_t end = r.end - run.length;
-        if (open && start <= windowEnd + MERGE_GAP) {
+        if (open && start <= windowEnd) {
             windowEnd = end;
             continue;
         }
