@@ -28,6 +28,15 @@ char16_t asciiLower(char16_t c)
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
+// The length of the set's shortest string: how selective the set is.
+size_t shortest(const StringSet& set)
+{
+    size_t n = SIZE_MAX;
+    for (const auto& s : set)
+        n = std::min(n, s.size());
+    return n;
+}
+
 bool hasEmpty(const StringSet& set)
 {
     return std::any_of(set.begin(), set.end(), [](const std::u16string& s) { return s.empty(); });
@@ -207,14 +216,6 @@ private:
             flush(info, *child.exact);
         }
         return info;
-    }
-
-    static size_t shortest(const StringSet& set)
-    {
-        size_t n = SIZE_MAX;
-        for (const auto& s : set)
-            n = std::min(n, s.size());
-        return n;
     }
 
     // The most selective set the node guarantees: the one whose shortest string is longest.
@@ -406,28 +407,20 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
         else
             ++i;
     }
-    std::stable_sort(info.required.begin(), info.required.end(), [](const StringSet& a, const StringSet& b) {
-        auto key = [](const StringSet& set) {
-            size_t n = SIZE_MAX;
-            for (const auto& s : set)
-                n = std::min(n, s.size());
-            return n;
-        };
-        return key(a) > key(b);
-    });
-    // Sets with more than one alternative as short as two units ("st", "rd"...) occur in nearly
-    // every text: looking for them costs more than it saves.
-    std::erase_if(info.required, [](const StringSet& set) {
-        return set.size() > 1 && std::any_of(set.begin(), set.end(), [](const std::u16string& s) { return s.size() <= 2; });
-    });
+    std::stable_sort(info.required.begin(), info.required.end(),
+        [](const StringSet& a, const StringSet& b) { return shortest(a) > shortest(b); });
     if (info.required.size() > MAX_REQUIRED_SETS)
         info.required.resize(MAX_REQUIRED_SETS);
     filter.m_required = std::move(info.required);
 
     // Short runs are found everywhere; they are not worth a pass over the text.
-    // A pattern with literals is found quickly by them; the runs serve the ones without.
+    // A pattern with a selective literal is found quickly by it; the runs serve the others. A set
+    // with several alternatives as short as two units ("st", "rd"...) occurs in nearly every text
+    // that has letters: it rules a pattern out, but does not find it.
+    const bool selectiveLiteral = std::any_of(filter.m_required.begin(), filter.m_required.end(),
+        [](const StringSet& set) { return set.size() == 1 || shortest(set) > 2; });
     RequiredRun run = RunAnalyzer(ignoreCase).best(*ast.root);
-    if (filter.m_required.empty() && run.length >= MIN_USEFUL_RUN && !run.set.isAll())
+    if (!selectiveLiteral && run.length >= MIN_USEFUL_RUN && !run.set.isAll())
         filter.m_run = std::move(run);
     filter.m_maxLength = static_cast<uint32_t>(maxLength(*ast.root));
     return filter;
