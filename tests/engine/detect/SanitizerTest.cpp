@@ -35,7 +35,7 @@ std::u16string replaceStepByStep(std::u16string_view text, const std::vector<Det
     return result;
 }
 
-struct SpanSpec
+struct PlannedSpan
 {
     size_t detection;
     uint32_t start;
@@ -44,12 +44,12 @@ struct SpanSpec
 
 // Detections over `text` with one marker per detection ("[D0]", "[D1]", ...); matches of one
 // detection ascend by start, as a scan reports them.
-std::vector<Detection> detectionsOf(std::u16string_view text, std::vector<SpanSpec> spans, size_t detectionCount)
+std::vector<Detection> detectionsOf(std::u16string_view text, std::vector<PlannedSpan> spans, size_t detectionCount)
 {
     std::vector<Detection> detections(detectionCount);
     std::stable_sort(spans.begin(), spans.end(),
-                     [](const SpanSpec& a, const SpanSpec& b) { return a.start < b.start; });
-    for (const SpanSpec& span : spans) {
+                     [](const PlannedSpan& a, const PlannedSpan& b) { return a.start < b.start; });
+    for (const PlannedSpan& span : spans) {
         std::u16string marker = u"[D";
         marker.push_back(static_cast<char16_t>(u'0' + span.detection));
         marker.push_back(u']');
@@ -64,7 +64,7 @@ struct SanitizeCase
 {
     const char* name;
     std::u16string_view text;
-    std::vector<SpanSpec> spans;
+    std::vector<PlannedSpan> spans;
     std::u16string_view expected;
 };
 
@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Sanitizer, SanitizeTableTest, ::testing::ValuesIn(SANIT
 
 // Random span sets in which no two spans share a code unit and no empty span comes, in gathering
 // order, before a longer span with the same start.
-std::vector<SpanSpec> randomDisjointSpans(std::mt19937& random, uint32_t length, size_t detectionCount)
+std::vector<PlannedSpan> randomDisjointSpans(std::mt19937& random, uint32_t length, size_t detectionCount)
 {
-    std::vector<SpanSpec> spans;
+    std::vector<PlannedSpan> spans;
     std::uniform_int_distribution<int> coin(0, 3);
     std::uniform_int_distribution<size_t> whichDetection(0, detectionCount - 1);
     uint32_t position = 0;
@@ -137,10 +137,10 @@ std::vector<SpanSpec> randomDisjointSpans(std::mt19937& random, uint32_t length,
     }
     // Keep only the orders the step-by-step algorithm handles: every empty span at the start of a
     // longer span belongs to a later detection than that span.
-    std::erase_if(spans, [&](const SpanSpec& empty) {
+    std::erase_if(spans, [&](const PlannedSpan& empty) {
         if (empty.start != empty.end)
             return false;
-        return std::any_of(spans.begin(), spans.end(), [&](const SpanSpec& longer) {
+        return std::any_of(spans.begin(), spans.end(), [&](const PlannedSpan& longer) {
             return longer.start == empty.start && longer.end > longer.start && longer.detection >= empty.detection;
         });
     });
@@ -173,7 +173,7 @@ TEST(SanitizerTest, OverlappingSpansLeaveNothingOfAMatchAndEverythingElseInOrder
         std::u16string text;
         for (uint32_t i = 0; i < length; ++i)
             text.push_back(static_cast<char16_t>(0x4E00 + i));
-        std::vector<SpanSpec> spans;
+        std::vector<PlannedSpan> spans;
         const size_t spanCount = random() % 6;
         for (size_t i = 0; i < spanCount; ++i) {
             const uint32_t start = static_cast<uint32_t>(random() % (length + 1));
