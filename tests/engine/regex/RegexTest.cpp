@@ -160,9 +160,11 @@ TEST(Regex, BoundedEvaluationOfHostilePatternsEnds)
         Regex re = Regex::compile(c.pattern, { .ignoreCase = true, .bounded = true });
         ASSERT_TRUE(re.ok());
         MatchList found = re.findAll(*c.text);
-        if (!found.failed)
-            for (const Span& span : found.spans)
-                EXPECT_LE(span.end, c.text->size());
+        if (found.failed)
+            continue;
+        for (const Span& span : found.spans) {
+            EXPECT_LE(span.end, c.text->size());
+        }
     }
 }
 
