@@ -12,7 +12,9 @@
 // - nothing here throws or reports an error to its caller other than through ok()/error() and the
 //   `failed` flag of an evaluation;
 // - an unbounded Regex (the built-in catalogue) always completes; a bounded one (custom patterns,
-//   allowlist entries) gives up with `failed` once it exhausts its match and depth limits.
+//   allowlist entries) gives up with `failed` once it exhausts its limits: PCRE2's match, depth
+//   and heap limits, a count of matching steps, and 40 ms of processor time per evaluation (so
+//   on a very slow machine a pattern near that bound may give up where a fast one finishes).
 //
 // **Example**:
 //   Regex re = Regex::compile(u"\\d{3}", { .ignoreCase = false });
