@@ -243,22 +243,13 @@ private:
         return true;
     }
 
-    // What a Literal or Class matches, folding and negation applied.
-    CodeUnitSet matchedSet(const Node& node) const
-    {
-        if (node.kind == NodeKind::Literal)
-            return m_ignoreCase ? caseGroup(node.unit) : CodeUnitSet::of(node.unit);
-        CodeUnitSet set = m_ignoreCase ? caseClosure(node.set) : node.set;
-        return node.negated ? set.complement() : set;
-    }
-
     bool emitUnit(const Node& node, bool backward)
     {
         // Counted repetition compiles a node many times; what it matches is worked out once.
         auto [it, inserted] = m_unitIndex.try_emplace(&node);
         Inst& shape = it->second;
         if (inserted) {
-            const CodeUnitSet set = matchedSet(node);
+            const CodeUnitSet set = unitsMatchedBy(node, m_ignoreCase);
             if (set.isAll()) {
                 shape.op = Op::Any;
             } else if (set.size() == 1) {
@@ -492,7 +483,7 @@ private:
             return info;
         case NodeKind::Literal:
         case NodeKind::Class:
-            info.first = matchedSet(node);
+            info.first = unitsMatchedBy(node, m_ignoreCase);
             return info;
         case NodeKind::BackReference:
             info.any = true;

@@ -84,4 +84,12 @@ CodeUnitSet caseClosure(const CodeUnitSet& set)
     return closure;
 }
 
+CodeUnitSet unitsMatchedBy(const Node& node, bool ignoreCase)
+{
+    if (node.kind == NodeKind::Literal)
+        return ignoreCase ? caseGroup(node.unit) : CodeUnitSet::of(node.unit);
+    const CodeUnitSet set = ignoreCase ? caseClosure(node.set) : node.set;
+    return node.negated ? set.complement() : set;
+}
+
 } // namespace corvane::regex

@@ -6,6 +6,7 @@
 // never maps onto ASCII (so U+017F never matches "s" and U+0131 never matches "i"), and U+212A,
 // already upper case, matches nothing but itself. Surrogates map to themselves.
 
+#include "engine/regex/Ast.h"
 #include "engine/regex/CodeUnitSet.h"
 
 namespace corvane::regex {
@@ -17,5 +18,9 @@ CodeUnitSet caseGroup(char16_t unit);
 
 // `set` together with every code unit that matches one of its members case-insensitively.
 CodeUnitSet caseClosure(const CodeUnitSet& set);
+
+// The code units a Literal or Class node matches, folding (under `ignoreCase`) and negation
+// applied.
+CodeUnitSet unitsMatchedBy(const Node& node, bool ignoreCase);
 
 } // namespace corvane::regex

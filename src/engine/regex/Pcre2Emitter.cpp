@@ -188,15 +188,6 @@ public:
     bool jitSafe() const { return m_jitSafe; }
 
 private:
-    // What a Literal or Class node matches, as the dialect folds it.
-    CodeUnitSet unitSet(const Node& node) const
-    {
-        if (node.kind == NodeKind::Literal)
-            return m_ignoreCase ? caseGroup(node.unit) : CodeUnitSet::of(node.unit);
-        const CodeUnitSet set = m_ignoreCase ? caseClosure(node.set) : node.set;
-        return node.negated ? set.complement() : set;
-    }
-
     static bool isGreedyUnboundedUnitRepeat(const Node& node)
     {
         return node.kind == NodeKind::Repeat && node.greedy && node.max == REPEAT_INFINITE && node.min >= 1
@@ -211,8 +202,8 @@ private:
     {
         if (!isGreedyUnboundedUnitRepeat(node) || !isGreedyUnboundedUnitRepeat(next))
             return false;
-        const CodeUnitSet a = unitSet(node.child());
-        CodeUnitSet b = unitSet(next.child());
+        const CodeUnitSet a = unitsMatchedBy(node.child(), m_ignoreCase);
+        CodeUnitSet b = unitsMatchedBy(next.child(), m_ignoreCase);
         const uint32_t before = b.size();
         b.add(a);
         return b.size() == before && node.min <= PCRE2_MAX_REPEAT;

@@ -247,14 +247,14 @@ public:
         switch (node.kind) {
         case NodeKind::Literal:
         case NodeKind::Class:
-            return { unitSet(node), 1 };
+            return { unitsMatchedBy(node, m_ignoreCase), 1 };
         case NodeKind::Group:
             return best(node.child());
         case NodeKind::Repeat:
             if (node.min == 0)
                 return {};
             if (isUnit(node.child()))
-                return { unitSet(node.child()), node.min };
+                return { unitsMatchedBy(node.child(), m_ignoreCase), node.min };
             return best(node.child());
         case NodeKind::Concat:
             return concat(node);
@@ -292,14 +292,6 @@ private:
         }
     }
 
-    CodeUnitSet unitSet(const Node& node) const
-    {
-        if (node.kind == NodeKind::Literal)
-            return m_ignoreCase ? caseGroup(node.unit) : CodeUnitSet::of(node.unit);
-        const CodeUnitSet set = m_ignoreCase ? caseClosure(node.set) : node.set;
-        return node.negated ? set.complement() : set;
-    }
-
     static bool subset(const CodeUnitSet& a, const CodeUnitSet& b)
     {
         CodeUnitSet both = b;
@@ -326,7 +318,7 @@ private:
                 current = {};
                 continue;
             }
-            const CodeUnitSet set = unitSet(unitRepeat ? child->child() : *child);
+            const CodeUnitSet set = unitsMatchedBy(unitRepeat ? child->child() : *child, m_ignoreCase);
             const uint32_t count = unitRepeat ? child->min : 1;
             if (current.length && subset(set, current.set)) {
                 current.length += count;
