@@ -28,6 +28,22 @@ char16_t asciiLower(char16_t c)
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
+// Assertions and look-arounds: they match no text of their own.
+bool isZeroWidth(const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Empty:
+    case NodeKind::LineStart:
+    case NodeKind::LineEnd:
+    case NodeKind::WordBoundary:
+    case NodeKind::NotWordBoundary:
+    case NodeKind::LookAround:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The length of the set's shortest string: how selective the set is.
 size_t shortest(const StringSet& set)
 {
@@ -73,16 +89,9 @@ public:
 
     Info analyze(const Node& node)
     {
-        switch (node.kind) {
-        case NodeKind::Empty:
-        case NodeKind::LineStart:
-        case NodeKind::LineEnd:
-        case NodeKind::WordBoundary:
-        case NodeKind::NotWordBoundary:
-        case NodeKind::LookAround:
+        if (isZeroWidth(node))
             return { StringSet { u"" }, {} };
-        case NodeKind::BackReference:
-            return {};
+        switch (node.kind) {
         case NodeKind::Literal:
             return { unitAlternatives(CodeUnitSet::of(node.unit)), {} };
         case NodeKind::Class:
@@ -97,8 +106,9 @@ public:
             return alternate(node);
         case NodeKind::Repeat:
             return repeat(node);
+        default:
+            return {}; // a back-reference matches text the tree does not know
         }
-        return {};
     }
 
 private:
@@ -276,21 +286,6 @@ public:
 
 private:
     static bool isUnit(const Node& node) { return node.kind == NodeKind::Literal || node.kind == NodeKind::Class; }
-
-    static bool isZeroWidth(const Node& node)
-    {
-        switch (node.kind) {
-        case NodeKind::Empty:
-        case NodeKind::LineStart:
-        case NodeKind::LineEnd:
-        case NodeKind::WordBoundary:
-        case NodeKind::NotWordBoundary:
-        case NodeKind::LookAround:
-            return true;
-        default:
-            return false;
-        }
-    }
 
     static bool subset(const CodeUnitSet& a, const CodeUnitSet& b)
     {
