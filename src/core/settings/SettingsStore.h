@@ -1,0 +1,92 @@
+#pragma once
+
+// SettingsStore: the program's only persistent state, one key-value file ("quellbar.json") opened
+// through the store facility.
+//
+// - The file is opened lazily, once: concurrent first uses share the one opening; a failed opening
+//   fails every operation waiting on it and is tried again by the next operation.
+// - Every write and delete is followed by its own save, so a completed change is already on disk.
+//   Nothing is left for a later or automatic save.
+// - Operations are served in the order they are issued.
+// - An absent key and a stored JSON null both read as null. The typed readers take a value of
+//   another JSON type than theirs as absent.
+// - Failures of the facility pass to the caller unchanged; the accessors catch nothing.
+
+#include "core/async/Outcome.h"
+#include "core/platform/KeyValueStoreFacility.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace corvane::core {
+
+inline const QString SETTINGS_FILE = QStringLiteral("quellbar.json");
+
+namespace STORE_KEYS {
+inline const QString FIRST_RUN_COMPLETED = QStringLiteral("first_run_completed");
+inline const QString PROTECTION_ENABLED = QStringLiteral("protection_enabled");
+inline const QString ACCESS_TOKEN = QStringLiteral("access_token");
+inline const QString WORKSPACE_ID = QStringLiteral("workspace_id");
+inline const QString WORKSPACE_NAME = QStringLiteral("workspace_name");
+inline const QString USER_EMAIL = QStringLiteral("user_email");
+inline const QString USER_ID = QStringLiteral("user_id");
+inline const QString CONFIG = QStringLiteral("config");
+inline const QString LAST_SYNC_AT = QStringLiteral("last_sync_at");
+inline const QString LOCAL_ONLY_MODE = QStringLiteral("local_only_mode");
+inline const QString TELEMETRY_ENABLED = QStringLiteral("telemetry_enabled");
+} // namespace STORE_KEYS
+
+class SettingsStore
+{
+public:
+    explicit SettingsStore(KeyValueStoreFacility& facility);
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    void openSettingsStore(Completion<std::shared_ptr<KeyValueStore>> done);
+
+    // The key's value; JSON null when the key is absent or holds null.
+    void readSetting(const QString& key, Completion<QJsonValue> done);
+    void writeSetting(const QString& key, const QJsonValue& value, Completion<void> done);
+    void deleteSetting(const QString& key, Completion<void> done);
+
+    // True only when the key holds exactly true.
+    void readFirstRunCompleted(Completion<bool> done);
+    void writeFirstRunCompleted(bool completed, Completion<void> done);
+    // False only when the key holds exactly false.
+    void readProtectionEnabled(Completion<bool> done);
+    void writeProtectionEnabled(bool enabled, Completion<void> done);
+    // Text keys: the stored string, or nullopt when absent, null or not a string.
+    void readAccessToken(Completion<std::optional<QString>> done);
+    void readWorkspaceId(Completion<std::optional<QString>> done);
+    // An empty text or nullopt deletes the key instead.
+    void writeWorkspaceId(const std::optional<QString>& workspaceId, Completion<void> done);
+    void readWorkspaceName(Completion<std::optional<QString>> done);
+    void writeWorkspaceName(const std::optional<QString>& workspaceName, Completion<void> done);
+    void readUserEmail(Completion<std::optional<QString>> done);
+    void readUserId(Completion<std::optional<QString>> done);
+    // True only when the key holds exactly true.
+    void readLocalOnlyMode(Completion<bool> done);
+    void writeLocalOnlyMode(bool enabled, Completion<void> done);
+    // True only when the key holds exactly true.
+    void readTelemetryEnabled(Completion<bool> done);
+    void writeTelemetryEnabled(bool enabled, Completion<void> done);
+    // Deletes the seven keys of the signed-in state in order, each with its own save; stops at the
+    // first failure.
+    void clearStoredAuth(Completion<void> done);
+
+private:
+    struct Opening;
+
+    std::shared_ptr<Opening> m_opening; // waiters of the one opening in flight, if any
+    std::shared_ptr<KeyValueStore> m_store;
+    KeyValueStoreFacility& m_facility;
+};
+
+} // namespace corvane::core
