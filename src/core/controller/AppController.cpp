@@ -1,0 +1,263 @@
+#include "core/controller/AppController.h"
+
+#include "core/log/Console.h"
+
+#include <QPointer>
+
+namespace corvane::core {
+
+namespace {
+
+const QString DETECTED_TITLE = QStringLiteral("Sensitive Data Detected");
+const QString TOO_LARGE_TITLE = QStringLiteral("Clipboard Too Large");
+const QString TOO_LARGE_BODY = QStringLiteral("Clipboard content exceeds 200KB limit, skipping scan");
+
+// A completion that logs a failure and ignores success.
+Completion<void> logFailure()
+{
+    return [](const Outcome<void>& outcome) {
+        if (!outcome.ok())
+            logError(outcome.failure());
+    };
+}
+
+std::optional<QString> textOrNull(const QJsonValue& value)
+{
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+// The nine values start-up reads after a completed first run, gathered as they arrive.
+struct StoredSettings
+{
+    bool protectionEnabled = true;
+    std::optional<QString> accessToken;
+    std::optional<QString> workspaceId;
+    std::optional<QString> workspaceName;
+    std::optional<QString> userEmail;
+    std::optional<QString> userId;
+    bool localOnlyMode = false;
+    QJsonValue config;
+    QJsonValue lastSyncAt;
+
+    int pending = 9;
+    std::optional<Failure> firstFailure; // in order of arrival
+    std::function<void(StoredSettings&)> whenAll;
+
+    // The completion of one read: stores its value into `field`.
+    template <typename T> Completion<T> into(std::shared_ptr<StoredSettings> self, T StoredSettings::*field)
+    {
+        return [self = std::move(self), field](Outcome<T> outcome) {
+            if (outcome.ok())
+                (*self).*field = std::move(outcome.value());
+            else if (!self->firstFailure)
+                self->firstFailure = outcome.failure();
+            if (--self->pending == 0)
+                self->whenAll(*self);
+        };
+    }
+};
+
+} // namespace
+
+AppController::AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard,
+                             PlatformOperations& platform, EventFacility& events, const Clock& clock,
+                             QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_settings(settings)
+    , m_clipboard(clipboard)
+    , m_platform(platform)
+    , m_events(events)
+    , m_clock(clock)
+    , m_route(routeFor(state))
+{
+    connect(&m_state, &AppState::isLoadingChanged, this, &AppController::applyMonitoringRule);
+    connect(&m_state, &AppState::isFirstRunChanged, this, &AppController::applyMonitoringRule);
+    for (auto signal : { &AppState::isLoadingChanged, &AppState::isFirstRunChanged, &AppState::currentPageChanged })
+        connect(&m_state, signal, this, &AppController::updateRoute);
+}
+
+AppController::~AppController()
+{
+    for (const Unsubscribe& unsubscribe : m_unsubscribes)
+        unsubscribe();
+    if (m_monitor)
+        m_monitor->stop();
+}
+
+void AppController::start()
+{
+    subscribe(SHELL_EVENTS::SCAN_CLIPBOARD, [this](const QJsonValue&) {
+        if (m_monitor)
+            m_monitor->scanNow([](const ScanResultPtr&) { });
+    });
+    subscribe(SHELL_EVENTS::TOGGLE_PAUSE, [this](const QJsonValue&) {
+        m_state.setPauseState(m_state.pauseState().paused ? PauseState::resumed() : PauseState::untilResumed());
+    });
+    subscribe(SHELL_EVENTS::PAUSE_FOR, [this](const QJsonValue& payload) {
+        // The tray sends a whole number of milliseconds; anything else would make a pause without a
+        // meaningful end, so it is ignored.
+        if (!payload.isDouble())
+            return;
+        m_state.setPauseState(PauseState::until(m_clock.nowMs() + static_cast<qint64>(payload.toDouble())));
+    });
+    subscribe(SHELL_EVENTS::OPEN_SETTINGS,
+              [this](const QJsonValue&) { m_state.setCurrentPage(AppState::PageId::Settings); });
+
+    applyMonitoringRule();
+    loadSettings();
+}
+
+void AppController::subscribe(const QString& event, EventHandler handler)
+{
+    m_events.listen(event, std::move(handler), [self = QPointer(this)](Outcome<Unsubscribe> subscribed) {
+        if (!subscribed.ok()) {
+            logError(subscribed.failure());
+            return;
+        }
+        if (self)
+            self->m_unsubscribes.push_back(std::move(subscribed.value()));
+        else
+            subscribed.value()(); // the controller went away while subscribing
+    });
+}
+
+void AppController::loadSettings()
+{
+    const auto failed = [this](const Failure& failure) {
+        logError(u"Failed to initialize:", failure);
+        m_state.setLoading(false);
+    };
+
+    m_settings.readFirstRunCompleted([this, self = QPointer(this), failed](Outcome<bool> completed) {
+        if (!self)
+            return;
+        if (!completed.ok()) {
+            failed(completed.failure());
+            return;
+        }
+        m_state.setFirstRun(!completed.value());
+        if (!completed.value()) {
+            m_state.setLoading(false);
+            return;
+        }
+
+        auto stored = std::make_shared<StoredSettings>();
+        stored->whenAll = [this, self, failed](StoredSettings& values) {
+            if (!self)
+                return;
+            if (values.firstFailure) {
+                failed(*values.firstFailure);
+                return;
+            }
+            m_state.setProtectionEnabled(values.protectionEnabled);
+            m_state.setAuth(values.accessToken, values.workspaceId, values.workspaceName, values.userEmail,
+                            values.userId);
+            m_state.setConfig(PolicyConfig::fromStored(values.config));
+            m_state.setLastSyncAt(textOrNull(values.lastSyncAt));
+            m_state.setLocalOnlyMode(values.localOnlyMode);
+            m_state.setLoading(false);
+        };
+        m_settings.readProtectionEnabled(stored->into(stored, &StoredSettings::protectionEnabled));
+        m_settings.readAccessToken(stored->into(stored, &StoredSettings::accessToken));
+        m_settings.readWorkspaceId(stored->into(stored, &StoredSettings::workspaceId));
+        m_settings.readWorkspaceName(stored->into(stored, &StoredSettings::workspaceName));
+        m_settings.readUserEmail(stored->into(stored, &StoredSettings::userEmail));
+        m_settings.readUserId(stored->into(stored, &StoredSettings::userId));
+        m_settings.readLocalOnlyMode(stored->into(stored, &StoredSettings::localOnlyMode));
+        m_settings.readSetting(STORE_KEYS::CONFIG, stored->into(stored, &StoredSettings::config));
+        m_settings.readSetting(STORE_KEYS::LAST_SYNC_AT, stored->into(stored, &StoredSettings::lastSyncAt));
+    });
+}
+
+void AppController::applyMonitoringRule()
+{
+    if (m_monitor)
+        m_monitor->stop();
+    if (m_state.isLoading() || m_state.isFirstRun())
+        return;
+    m_monitor = createClipboardMonitor(m_clipboard, monitorCallbacks());
+    m_monitor->start();
+}
+
+MonitorCallbacks AppController::monitorCallbacks()
+{
+    // A scan in flight may outlive the controller: its reports then go nowhere.
+    const QPointer<AppController> self(this);
+    return MonitorCallbacks {
+        .onDetection =
+            [self](const ScanResultPtr& result, const QString& text) {
+                if (AppController* controller = self.data())
+                    controller->onDetection(result, text);
+            },
+        .onTooLarge =
+            [self] {
+                if (AppController* controller = self.data())
+                    controller->onTooLarge();
+            },
+        .onError = [](const Failure& failure) { logError(u"Clipboard monitor error:", failure); },
+        .shouldScan =
+            [self] {
+                AppController* controller = self.data();
+                return controller && controller->m_state.isProtectionActive();
+            },
+        .getDetector =
+            [self] {
+                if (AppController* controller = self.data())
+                    return detect::Detector(controller->m_state.getEffectiveRules(), controller->m_state.getAllowlist());
+                return detect::Detector({}, {});
+            },
+    };
+}
+
+QString AppController::detectionNotificationBody(const policy::ScanResult& result)
+{
+    return QStringLiteral("Found %1 sensitive item(s) in clipboard").arg(result.detections.size());
+}
+
+void AppController::onDetection(const ScanResultPtr& result, const QString& text)
+{
+    if (result->overallAction == policy::Action::BLOCK || result->overallAction == policy::Action::SANITIZE) {
+        m_platform.postNotification(DETECTED_TITLE, detectionNotificationBody(*result), logFailure());
+        m_platform.showWindow(logFailure());
+        m_platform.focusWindow(logFailure());
+    }
+    m_state.setCurrentDetection(result, text);
+}
+
+void AppController::onTooLarge()
+{
+    m_platform.postNotification(TOO_LARGE_TITLE, TOO_LARGE_BODY, logFailure());
+}
+
+AppController::Route AppController::routeFor(const AppState& state)
+{
+    if (state.isLoading())
+        return Route::Loading;
+    if (state.isFirstRun())
+        return Route::Setup;
+    switch (state.currentPage()) {
+    case AppState::PageId::Setup:
+        return Route::Setup;
+    case AppState::PageId::Login:
+        return Route::Login;
+    case AppState::PageId::Settings:
+        return Route::Settings;
+    case AppState::PageId::Detection:
+        return Route::Detection;
+    case AppState::PageId::Main:
+        break;
+    }
+    return Route::Main;
+}
+
+void AppController::updateRoute()
+{
+    const Route route = routeFor(m_state);
+    if (route == m_route)
+        return;
+    m_route = route;
+    emit routeChanged();
+}
+
+} // namespace corvane::core

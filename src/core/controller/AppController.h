@@ -1,0 +1,88 @@
+#pragma once
+
+// AppController: the root of the program's logic.
+//
+// - At start it subscribes to the four shell events, then copies the saved settings into AppState:
+//   first `first_run_completed`, then (only after a completed first run) nine values read at once and
+//   applied only when all nine arrived. Loading ends in every case; failures are logged with
+//   "Failed to initialize:".
+// - Monitoring rule, applied at start and whenever `isLoading` or `isFirstRun` changes: stop the
+//   current monitor, and make and start a new one exactly while loading is over and the first run has
+//   been completed. A new monitor starts with nothing remembered, so the text on the clipboard is
+//   scanned at once.
+// - The monitor's reports become notifications, window activation and the detection review page.
+// - The route (which page the window shows) is a function of the state.
+// - Going away ends the event subscriptions and the polling.
+
+#include "core/monitor/ClipboardMonitor.h"
+#include "core/platform/ClipboardFacility.h"
+#include "core/platform/Clock.h"
+#include "core/platform/EventFacility.h"
+#include "core/platform/PlatformOperations.h"
+#include "core/settings/SettingsStore.h"
+#include "core/state/AppState.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace corvane::core {
+
+namespace SHELL_EVENTS {
+inline const QString SCAN_CLIPBOARD = QStringLiteral("scan-clipboard");
+inline const QString TOGGLE_PAUSE = QStringLiteral("toggle-pause");
+inline const QString PAUSE_FOR = QStringLiteral("pause-for");
+inline const QString OPEN_SETTINGS = QStringLiteral("open-settings");
+} // namespace SHELL_EVENTS
+
+class AppController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Route { Loading, Setup, Login, Main, Settings, Detection };
+    Q_ENUM(Route)
+    Q_PROPERTY(Route route READ route NOTIFY routeChanged)
+
+    AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard,
+                  PlatformOperations& platform, EventFacility& events, const Clock& clock,
+                  QObject* parent = nullptr);
+    ~AppController() override;
+
+    void start();
+
+    // The page for a state: loading, then the first run, then the current page.
+    static Route routeFor(const AppState& state);
+    Route route() const { return m_route; }
+
+    // The current monitor; null until monitoring first begins.
+    const std::shared_ptr<ClipboardMonitor>& monitor() const { return m_monitor; }
+
+    static QString detectionNotificationBody(const policy::ScanResult& result);
+
+signals:
+    void routeChanged();
+
+private:
+    void subscribe(const QString& event, EventHandler handler);
+    void loadSettings();
+    void applyMonitoringRule();
+    void updateRoute();
+    MonitorCallbacks monitorCallbacks();
+    void onDetection(const ScanResultPtr& result, const QString& text);
+    void onTooLarge();
+
+    AppState& m_state;
+    SettingsStore& m_settings;
+    ClipboardFacility& m_clipboard;
+    PlatformOperations& m_platform;
+    EventFacility& m_events;
+    const Clock& m_clock;
+
+    std::shared_ptr<ClipboardMonitor> m_monitor;
+    std::vector<Unsubscribe> m_unsubscribes;
+    Route m_route = Route::Loading;
+};
+
+} // namespace corvane::core

@@ -1,0 +1,168 @@
+#include "core/monitor/ClipboardMonitor.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <exception>
+#include <variant>
+
+namespace corvane::core {
+
+namespace {
+
+Failure failureOf(const std::exception& exception)
+{
+    return Failure::error(QString::fromUtf8(exception.what()));
+}
+
+// Runs `work` on the GUI thread after the current call has returned.
+void post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+std::u16string_view utf16View(const QString& text)
+{
+    return { reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()) };
+}
+
+} // namespace
+
+std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks)
+{
+    return std::shared_ptr<ClipboardMonitor>(new ClipboardMonitor(clipboard, std::move(callbacks)));
+}
+
+ClipboardMonitor::ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks)
+    : m_callbacks(std::move(callbacks))
+    , m_clipboard(clipboard)
+{
+    m_intervalTimer.setInterval(POLL_INTERVAL_MS);
+    QObject::connect(&m_intervalTimer, &QTimer::timeout, [this] { checkClipboard(); });
+}
+
+ClipboardMonitor::~ClipboardMonitor() = default;
+
+void ClipboardMonitor::start()
+{
+    if (m_intervalTimer.isActive())
+        return;
+    m_intervalTimer.start();
+    checkClipboard();
+}
+
+void ClipboardMonitor::stop()
+{
+    m_intervalTimer.stop();
+}
+
+void ClipboardMonitor::scanNow(ScanCallback done)
+{
+    if (m_isScanning) {
+        post([done = std::move(done)] { done(nullptr); });
+        return;
+    }
+    performScan(true, std::move(done));
+}
+
+void ClipboardMonitor::checkClipboard()
+{
+    if (m_isScanning || !m_callbacks.shouldScan())
+        return;
+    performScan(false, [](const ScanResultPtr&) { });
+}
+
+void ClipboardMonitor::performScan(bool force, ScanCallback done)
+{
+    m_isScanning = true;
+    m_clipboard.readClipboardText([self = shared_from_this(), force, done = std::move(done)](Outcome<QString> read) {
+        if (!read.ok()) {
+            self->fail(read.failure(), done);
+            return;
+        }
+        const QString& text = read.value();
+        if (text.isEmpty() || (!force && text == self->m_lastClipboardContent)) {
+            self->finishScan(nullptr, done);
+            return;
+        }
+        self->m_lastClipboardContent = text;
+        if (text.size() > MAX_CLIPBOARD_CHARS) {
+            try {
+                self->m_callbacks.onTooLarge();
+            } catch (const std::exception& exception) {
+                self->fail(failureOf(exception), done);
+                return;
+            }
+            self->finishScan(nullptr, done);
+            return;
+        }
+        self->scanText(text, done);
+    });
+}
+
+void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
+{
+    std::shared_ptr<detect::Detector> detector;
+    try {
+        detector = std::make_shared<detect::Detector>(m_callbacks.getDetector());
+    } catch (const std::exception& exception) {
+        fail(failureOf(exception), done);
+        return;
+    }
+
+    // The worker holds its own reference to the text (QString is shared, and nobody mutates it). It
+    // hands its reference to the monitor back to the GUI thread, so the monitor (and its timer) is
+    // never destroyed on the worker.
+    QThreadPool::globalInstance()->start([self = shared_from_this(), detector, text, done = std::move(done)]() mutable {
+        std::variant<ScanResultPtr, Failure> outcome;
+        try {
+            outcome = std::make_shared<const policy::ScanResult>(detector->scan(utf16View(text)));
+        } catch (const std::exception& exception) {
+            outcome = failureOf(exception);
+        }
+        detector.reset();
+        post([self = std::move(self), text = std::move(text), done = std::move(done), outcome = std::move(outcome)] {
+            if (const Failure* failure = std::get_if<Failure>(&outcome)) {
+                self->fail(*failure, done);
+                return;
+            }
+            const ScanResultPtr& result = std::get<ScanResultPtr>(outcome);
+            if (result->hasDetections) {
+                try {
+                    self->m_callbacks.onDetection(result, text);
+                } catch (const std::exception& exception) {
+                    self->fail(failureOf(exception), done);
+                    return;
+                }
+            }
+            self->finishScan(result, done);
+        });
+    });
+}
+
+void ClipboardMonitor::finishScan(ScanResultPtr result, const ScanCallback& done)
+{
+    m_isScanning = false;
+    done(std::move(result));
+}
+
+void ClipboardMonitor::fail(const Failure& failure, const ScanCallback& done)
+{
+    m_isScanning = false;
+    m_callbacks.onError(failure);
+    done(nullptr);
+}
+
+void ClipboardMonitor::replaceSanitized(const QString& text, std::function<void()> done)
+{
+    m_clipboard.writeClipboardText(text, [self = shared_from_this(), text, done = std::move(done)](Outcome<void> written) {
+        if (written.ok())
+            self->m_lastClipboardContent = text;
+        else
+            self->m_callbacks.onError(written.failure());
+        if (done)
+            done();
+    });
+}
+
+} // namespace corvane::core

@@ -1,0 +1,88 @@
+#pragma once
+
+// ClipboardMonitor: polls the clipboard's plain text every POLL_INTERVAL_MS, scans each new text with
+// the Detector its owner supplies, and reports through the owner's callbacks.
+//
+// - At most one scan is in flight: `isScanning` is set before a scan's first wait and cleared at each
+//   of its exits, so a tick during a scan is dropped, not queued, and `scanNow` yields null.
+// - The text is remembered (in memory only) before the size test, so polling reports a too-large text
+//   once; a forced scan skips only the "same as last time" test.
+// - The Detector runs on a worker thread so the GUI never waits on a scan; everything else, the
+//   callbacks included, runs on the GUI thread.
+// - `stop` cancels the timer only: a scan under way completes and its callbacks run. A monitor is
+//   owned through a shared_ptr, which a scan in flight keeps alive.
+// - Lengths are UTF-16 code units: the limit is 200 * 1024 units, not bytes or characters.
+
+#include "core/async/Outcome.h"
+#include "core/platform/ClipboardFacility.h"
+#include "core/state/AppState.h"
+#include "engine/detect/Detector.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::core {
+
+inline constexpr int POLL_INTERVAL_MS = 750;
+inline constexpr qsizetype MAX_CLIPBOARD_CHARS = 200 * 1024;
+
+struct MonitorCallbacks
+{
+    // A scan found something: `result` has detections, `text` is exactly the text scanned.
+    std::function<void(const ScanResultPtr& result, const QString& text)> onDetection;
+    // The text is longer than MAX_CLIPBOARD_CHARS and was not scanned.
+    std::function<void()> onTooLarge;
+    // A read, a scan or a callback failed, or the write of replaceSanitized failed. Must not fail.
+    std::function<void(const Failure& failure)> onError;
+    // Asked once per poll tick before the clipboard is read; never by a forced scan.
+    std::function<bool()> shouldScan;
+    // Asked once per scan, just before scanning.
+    std::function<detect::Detector()> getDetector;
+};
+
+// A scan's outcome: its result, or null when nothing was scanned or the scan failed.
+using ScanCallback = std::function<void(ScanResultPtr result)>;
+
+class ClipboardMonitor : public std::enable_shared_from_this<ClipboardMonitor>
+{
+public:
+    ~ClipboardMonitor();
+
+    ClipboardMonitor(const ClipboardMonitor&) = delete;
+    ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
+
+    // Starts polling and runs one check at once; does nothing at all while already polling.
+    void start();
+    // Stops polling; a scan under way is not interrupted.
+    void stop();
+    // A forced scan: yields null at once, without reading the clipboard, while a scan is in flight.
+    void scanNow(ScanCallback done);
+    // One poll tick.
+    void checkClipboard();
+    void performScan(bool force, ScanCallback done);
+    // Writes `text` to the clipboard and, once that succeeded, remembers it so polling sees no change.
+    void replaceSanitized(const QString& text, std::function<void()> done = {});
+    bool isRunning() const { return m_intervalTimer.isActive(); }
+    bool isScanning() const { return m_isScanning; }
+
+private:
+    friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks);
+    ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
+
+    void scanText(const QString& text, ScanCallback done);
+    void finishScan(ScanResultPtr result, const ScanCallback& done);
+    void fail(const Failure& failure, const ScanCallback& done);
+
+    QTimer m_intervalTimer; // the poll timer; active exactly while polling
+    QString m_lastClipboardContent;
+    MonitorCallbacks m_callbacks;
+    bool m_isScanning = false;
+    ClipboardFacility& m_clipboard;
+};
+
+std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
+
+} // namespace corvane::core

@@ -1,0 +1,53 @@
+#include "core/platform/PlatformOperations.h"
+
+namespace corvane::core {
+
+PlatformOperations::PlatformOperations(NotificationFacility& notifications, WindowFacility& window,
+                                       LinkFacility& links)
+    : m_notifications(notifications)
+    , m_window(window)
+    , m_links(links)
+{
+}
+
+void PlatformOperations::checkNotificationPermission(Completion<bool> done)
+{
+    m_notifications.permissionState([this, done = std::move(done)](Outcome<QString> state) {
+        if (!state.ok()) {
+            done(state.failure());
+            return;
+        }
+        if (state.value() != QStringLiteral("default")) {
+            done(state.value() == QStringLiteral("granted"));
+            return;
+        }
+        m_notifications.isPermissionGranted(done);
+    });
+}
+
+void PlatformOperations::requestNotificationPermission(Completion<QString> done)
+{
+    m_notifications.requestPermission(std::move(done));
+}
+
+void PlatformOperations::postNotification(const QString& title, const QString& body, Completion<void> done)
+{
+    m_notifications.sendNotification(title, body, std::move(done));
+}
+
+void PlatformOperations::openExternalLink(const QString& url, Completion<void> done)
+{
+    m_links.openUrl(url, std::move(done));
+}
+
+void PlatformOperations::showWindow(Completion<void> done)
+{
+    m_window.show(std::move(done));
+}
+
+void PlatformOperations::focusWindow(Completion<void> done)
+{
+    m_window.setFocus(std::move(done));
+}
+
+} // namespace corvane::core
