@@ -1,0 +1,68 @@
+#pragma once
+
+// TestHttpsServer: a small HTTPS/1.1 server inside the test process. It records every request
+// (method, target, headers in order, body) and answers each target with a scripted response;
+// every connection carries one request and is closed after the answer.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslServer>
+#include <QUrl>
+
+namespace corvane::test {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target;
+    HeaderList headers;
+    QByteArray body;
+
+    // Every value of the header `name`, compared without case, in the order received.
+    QList<QByteArray> headerValues(const QByteArray& name) const;
+};
+
+struct ScriptedResponse
+{
+    int status = 200;
+    QByteArray body;
+    HeaderList headers;
+    // Announce more body than is sent, then close the connection.
+    bool cutShort = false;
+    // Never answer; the connection stays open.
+    bool hold = false;
+};
+
+class TestHttpsServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Listens on 127.0.0.1, port 0, with the PEM certificate and EC private key given.
+    bool listen(const QString& certificatePath, const QString& keyPath, QString* error);
+    QUrl origin() const;
+
+    // The answer for requests to `target` (path and query); others get 404 {"message":"no route"}.
+    void respond(const QByteArray& target, ScriptedResponse response);
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+
+signals:
+    void requestReceived();
+
+private:
+    void accept();
+    void readFrom(QSslSocket* socket);
+    void answer(QSslSocket* socket, const ScriptedResponse& response);
+
+    QSslServer m_server;
+    QHash<QByteArray, ScriptedResponse> m_responses;
+    QHash<QSslSocket*, QByteArray> m_buffers;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace corvane::test
