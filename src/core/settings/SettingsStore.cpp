@@ -1,1 +1,294 @@
 #include "core/settings/SettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <utility>
+
+namespace corvane::core {
+
+// One operation: the steps it runs on the open store, and how it fails when the store cannot be
+// opened. `run` calls `finished` once after the caller's completion, so the next operation starts.
+struct SettingsStore::Job
+{
+    std::function<void(const std::shared_ptr<KeyValueStore>&, std::function<void()> finished)> run;
+    std::function<void(const Failure&)> fail;
+};
+
+// Operations run one at a time in the order they were issued, so the steps of one (a set and its
+// save, or the seven deletions of clearStoredAuth) never interleave with another's.
+struct SettingsStore::Queue
+{
+    std::shared_ptr<KeyValueStore> store; // set once the file is open, kept for good
+    std::deque<Job> jobs; // waiting their turn (or the opening in flight)
+    bool busy = false; // an operation runs or the opening is in flight
+
+    // Runs the next waiting operation on the open store.
+    static void runNext(const std::shared_ptr<Queue>& queue)
+    {
+        if (queue->busy || queue->jobs.empty())
+            return;
+        Job job = std::move(queue->jobs.front());
+        queue->jobs.pop_front();
+        queue->busy = true;
+        job.run(queue->store, [queue]() {
+            queue->busy = false;
+            runNext(queue);
+        });
+    }
+};
+
+namespace {
+
+// A change followed by its own save; the save is skipped when the change failed.
+void thenSave(const std::shared_ptr<KeyValueStore>& store, Outcome<void> changed, Completion<void> done)
+{
+    if (!changed.ok()) {
+        done(std::move(changed));
+        return;
+    }
+    store->save(std::move(done));
+}
+
+void removeAndSave(const std::shared_ptr<KeyValueStore>& store, const QString& key, Completion<void> done)
+{
+    store->remove(key, [store, done = std::move(done)](Outcome<void> removed) mutable {
+        thenSave(store, std::move(removed), std::move(done));
+    });
+}
+
+// Deletes keys[index...] one after the other, each with its own save; stops at the first failure.
+template <size_t N>
+void removeEachFrom(const std::shared_ptr<KeyValueStore>& store, const std::array<QString, N>& keys, size_t index,
+                    Completion<void> done)
+{
+    if (index == N) {
+        done({});
+        return;
+    }
+    removeAndSave(store, keys[index], [store, &keys, index, done = std::move(done)](Outcome<void> step) mutable {
+        if (!step.ok()) {
+            done(std::move(step));
+            return;
+        }
+        removeEachFrom(store, keys, index + 1, std::move(done));
+    });
+}
+
+bool isExactlyTrue(const QJsonValue& value)
+{
+    return value.isBool() && value.toBool();
+}
+
+bool isAnythingButFalse(const QJsonValue& value)
+{
+    return !(value.isBool() && !value.toBool());
+}
+
+std::optional<QString> textOrNull(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QJsonValue valueOrNull(const QJsonValue& value)
+{
+    return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(KeyValueStoreFacility& facility)
+    : m_queue(std::make_shared<Queue>())
+    , m_facility(facility)
+{
+}
+
+// Operations still under way finish and complete: the queue lives on in their completions.
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::enqueue(Job job)
+{
+    m_queue->jobs.push_back(std::move(job));
+    if (m_queue->busy)
+        return;
+    if (m_queue->store) {
+        Queue::runNext(m_queue);
+        return;
+    }
+
+    m_queue->busy = true;
+    const StoreOptions options { QJsonObject(), false };
+    m_facility.load(SETTINGS_FILE, options, [queue = m_queue](Outcome<std::shared_ptr<KeyValueStore>> opened) {
+        queue->busy = false;
+        if (opened.ok()) {
+            queue->store = std::move(opened.value());
+            Queue::runNext(queue);
+            return;
+        }
+        // Every operation issued while the opening was in flight waited on it and fails with it; the
+        // next operation opens again. Taken out first, since a completion may issue a new operation.
+        std::deque<Job> waiting = std::exchange(queue->jobs, {});
+        for (Job& waiter : waiting)
+            waiter.fail(opened.failure());
+    });
+}
+
+// Queues `steps` as one operation whose completion is the caller's `done`.
+template <typename T> void SettingsStore::schedule(Completion<T> done, Steps<T> steps)
+{
+    enqueue(Job {
+        [done, steps = std::move(steps)](const std::shared_ptr<KeyValueStore>& store, std::function<void()> finished) {
+            steps(store, [done, finished = std::move(finished)](Outcome<T> outcome) {
+                done(std::move(outcome));
+                finished();
+            });
+        },
+        [done](const Failure& failure) { done(Outcome<T>(failure)); },
+    });
+}
+
+void SettingsStore::openSettingsStore(Completion<std::shared_ptr<KeyValueStore>> done)
+{
+    using Handle = std::shared_ptr<KeyValueStore>;
+    schedule<Handle>(std::move(done), [](const Handle& store, Completion<Handle> complete) {
+        // The store may be open already: hand it over from the event loop, not inside this call.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [store, complete = std::move(complete)]() { complete(store); },
+            Qt::QueuedConnection);
+    });
+}
+
+template <typename T>
+void SettingsStore::readAs(const QString& key, Completion<T> done, T (*interpret)(const QJsonValue&))
+{
+    schedule<T>(std::move(done), [key, interpret](const std::shared_ptr<KeyValueStore>& store, Completion<T> complete) {
+        store->get(key, [interpret, complete = std::move(complete)](Outcome<std::optional<QJsonValue>> got) {
+            if (!got.ok()) {
+                complete(got.failure());
+                return;
+            }
+            complete(interpret(got.value().value_or(QJsonValue(QJsonValue::Null))));
+        });
+    });
+}
+
+void SettingsStore::readSetting(const QString& key, Completion<QJsonValue> done)
+{
+    readAs<QJsonValue>(key, std::move(done), &valueOrNull);
+}
+
+void SettingsStore::writeSetting(const QString& key, const QJsonValue& value, Completion<void> done)
+{
+    schedule<void>(std::move(done),
+                   [key, value](const std::shared_ptr<KeyValueStore>& store, Completion<void> complete) {
+                       store->set(key, value, [store, complete = std::move(complete)](Outcome<void> set) {
+                           thenSave(store, std::move(set), std::move(complete));
+                       });
+                   });
+}
+
+void SettingsStore::deleteSetting(const QString& key, Completion<void> done)
+{
+    schedule<void>(std::move(done), [key](const std::shared_ptr<KeyValueStore>& store, Completion<void> complete) {
+        removeAndSave(store, key, std::move(complete));
+    });
+}
+
+void SettingsStore::readFirstRunCompleted(Completion<bool> done)
+{
+    readAs<bool>(STORE_KEYS::FIRST_RUN_COMPLETED, std::move(done), &isExactlyTrue);
+}
+
+void SettingsStore::writeFirstRunCompleted(bool completed, Completion<void> done)
+{
+    writeSetting(STORE_KEYS::FIRST_RUN_COMPLETED, completed, std::move(done));
+}
+
+void SettingsStore::readProtectionEnabled(Completion<bool> done)
+{
+    readAs<bool>(STORE_KEYS::PROTECTION_ENABLED, std::move(done), &isAnythingButFalse);
+}
+
+void SettingsStore::writeProtectionEnabled(bool enabled, Completion<void> done)
+{
+    writeSetting(STORE_KEYS::PROTECTION_ENABLED, enabled, std::move(done));
+}
+
+void SettingsStore::readAccessToken(Completion<std::optional<QString>> done)
+{
+    readAs<std::optional<QString>>(STORE_KEYS::ACCESS_TOKEN, std::move(done), &textOrNull);
+}
+
+void SettingsStore::readWorkspaceId(Completion<std::optional<QString>> done)
+{
+    readAs<std::optional<QString>>(STORE_KEYS::WORKSPACE_ID, std::move(done), &textOrNull);
+}
+
+void SettingsStore::writeWorkspaceId(const std::optional<QString>& workspaceId, Completion<void> done)
+{
+    if (!workspaceId || workspaceId->isEmpty())
+        deleteSetting(STORE_KEYS::WORKSPACE_ID, std::move(done));
+    else
+        writeSetting(STORE_KEYS::WORKSPACE_ID, *workspaceId, std::move(done));
+}
+
+void SettingsStore::readWorkspaceName(Completion<std::optional<QString>> done)
+{
+    readAs<std::optional<QString>>(STORE_KEYS::WORKSPACE_NAME, std::move(done), &textOrNull);
+}
+
+void SettingsStore::writeWorkspaceName(const std::optional<QString>& workspaceName, Completion<void> done)
+{
+    if (!workspaceName || workspaceName->isEmpty())
+        deleteSetting(STORE_KEYS::WORKSPACE_NAME, std::move(done));
+    else
+        writeSetting(STORE_KEYS::WORKSPACE_NAME, *workspaceName, std::move(done));
+}
+
+void SettingsStore::readUserEmail(Completion<std::optional<QString>> done)
+{
+    readAs<std::optional<QString>>(STORE_KEYS::USER_EMAIL, std::move(done), &textOrNull);
+}
+
+void SettingsStore::readUserId(Completion<std::optional<QString>> done)
+{
+    readAs<std::optional<QString>>(STORE_KEYS::USER_ID, std::move(done), &textOrNull);
+}
+
+void SettingsStore::readLocalOnlyMode(Completion<bool> done)
+{
+    readAs<bool>(STORE_KEYS::LOCAL_ONLY_MODE, std::move(done), &isExactlyTrue);
+}
+
+void SettingsStore::writeLocalOnlyMode(bool enabled, Completion<void> done)
+{
+    writeSetting(STORE_KEYS::LOCAL_ONLY_MODE, enabled, std::move(done));
+}
+
+void SettingsStore::readTelemetryEnabled(Completion<bool> done)
+{
+    readAs<bool>(STORE_KEYS::TELEMETRY_ENABLED, std::move(done), &isExactlyTrue);
+}
+
+void SettingsStore::writeTelemetryEnabled(bool enabled, Completion<void> done)
+{
+    writeSetting(STORE_KEYS::TELEMETRY_ENABLED, enabled, std::move(done));
+}
+
+void SettingsStore::clearStoredAuth(Completion<void> done)
+{
+    // The keys of the signed-in state, in the order they are deleted.
+    static const std::array<QString, 7> AUTH_KEYS { STORE_KEYS::ACCESS_TOKEN,   STORE_KEYS::WORKSPACE_ID,
+                                                    STORE_KEYS::WORKSPACE_NAME, STORE_KEYS::USER_EMAIL,
+                                                    STORE_KEYS::USER_ID,        STORE_KEYS::CONFIG,
+                                                    STORE_KEYS::LAST_SYNC_AT };
+    schedule<void>(std::move(done), [](const std::shared_ptr<KeyValueStore>& store, Completion<void> complete) {
+        removeEachFrom(store, AUTH_KEYS, 0, std::move(complete));
+    });
+}
+
+} // namespace corvane::core

@@ -7,7 +7,8 @@
 //   fails every operation waiting on it and is tried again by the next operation.
 // - Every write and delete is followed by its own save, so a completed change is already on disk.
 //   Nothing is left for a later or automatic save.
-// - Operations are served in the order they are issued.
+// - Operations are served in the order they are issued, one at a time: the set and save of one
+//   write never interleave with another operation.
 // - An absent key and a stored JSON null both read as null. The typed readers take a value of
 //   another JSON type than theirs as absent.
 // - Failures of the facility pass to the caller unchanged; the accessors catch nothing.
@@ -18,6 +19,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,10 +84,19 @@ public:
     void clearStoredAuth(Completion<void> done);
 
 private:
-    struct Opening;
+    struct Job;
+    struct Queue;
 
-    std::shared_ptr<Opening> m_opening; // waiters of the one opening in flight, if any
-    std::shared_ptr<KeyValueStore> m_store;
+    // The facility calls of one operation on the open store, ending in its completion.
+    template <typename T> using Steps = std::function<void(const std::shared_ptr<KeyValueStore>&, Completion<T>)>;
+
+    template <typename T> void schedule(Completion<T> done, Steps<T> steps);
+    template <typename T> void readAs(const QString& key, Completion<T> done, T (*interpret)(const QJsonValue&));
+    void enqueue(Job job);
+
+    // The kept store and the operations waiting their turn; the facility's completions hold it too,
+    // since they may arrive after this object is gone.
+    std::shared_ptr<Queue> m_queue;
     KeyValueStoreFacility& m_facility;
 };
 
