@@ -1,0 +1,442 @@
+#include "core/controller/AppController.h"
+#include "core/fakes/FakeFacilities.h"
+#include "core/fakes/FakeKeyValueStore.h"
+#include "core/support/LogCapture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using core::AppController;
+using core::AppState;
+using core::PauseState;
+using Route = AppController::Route;
+using PageId = AppState::PageId;
+
+namespace {
+
+const QString AWS_KEY_TEXT = QStringLiteral("key AKIAIOSFODNN7EXAMPLE");
+const QString EMAIL_TEXT = QStringLiteral("write to someone@example.com");
+
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+// The whole core over fake facilities and an in-memory settings file.
+struct App
+{
+    test::FakeClock clock;
+    test::FakeClipboard clipboard;
+    test::FakeNotifications notifications;
+    test::FakeWindow window;
+    test::FakeLinks links;
+    test::FakeEvents events;
+    test::FakeKeyValueStoreFacility store;
+    core::SettingsStore settings { store };
+    core::PlatformOperations platform { notifications, window, links };
+    AppState state { clock };
+    std::unique_ptr<AppController> controller;
+
+    explicit App(const QJsonObject& file = object(R"({"first_run_completed": true})"))
+    {
+        store.contents = file;
+        clipboard.content = QStringLiteral("nothing to see");
+    }
+
+    void start()
+    {
+        controller = std::make_unique<AppController>(state, settings, clipboard, platform, events, clock);
+        controller->start();
+        QTRY_VERIFY(!state.isLoading());
+        QTRY_COMPARE(events.listenerCount(core::SHELL_EVENTS::PAUSE_FOR), 1);
+        settle(); // the monitor's first check
+    }
+
+    // Waits until the monitor has no scan in flight and its reports have been handled.
+    void settle()
+    {
+        if (controller->monitor())
+            QTRY_VERIFY(!controller->monitor()->isScanning());
+        QCoreApplication::processEvents();
+    }
+
+    void tick()
+    {
+        controller->monitor()->checkClipboard();
+        settle();
+    }
+};
+
+} // namespace
+
+class AppControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpWithoutACompletedFirstRunReadsNothingElse_data()
+    {
+        QTest::addColumn<QJsonObject>("file");
+        QTest::newRow("no settings") << QJsonObject();
+        QTest::newRow("stored false") << object(R"({"first_run_completed": false, "protection_enabled": false})");
+        QTest::newRow("the text \"true\" is not a completed first run")
+            << object(R"({"first_run_completed": "true", "access_token": "t"})");
+    }
+
+    void startUpWithoutACompletedFirstRunReadsNothingElse()
+    {
+        QFETCH(QJsonObject, file);
+        App app(file);
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.start();
+
+        QVERIFY(app.state.isFirstRun());
+        QCOMPARE(app.controller->route(), Route::Setup);
+        QCOMPARE(app.store.calls.filter(QStringLiteral("get ")),
+                 QStringList { QStringLiteral("get first_run_completed") });
+        QVERIFY(app.state.protectionEnabled());
+        QVERIFY(!app.state.accessToken());
+        QVERIFY(!app.controller->monitor());
+        QCOMPARE(app.clipboard.reads, 0);
+    }
+
+    void startUpCopiesTheStoredSettings()
+    {
+        App app(object(R"({
+            "first_run_completed": true, "protection_enabled": false, "access_token": "secret-token",
+            "workspace_id": "ws-1", "workspace_name": "Acme", "user_email": "a@acme.test", "user_id": "u-1",
+            "config": {"workspaceName": "Acme", "rules": [], "allowlist": []},
+            "last_sync_at": "2026-12-01T10:00:00.000Z", "local_only_mode": true, "telemetry_enabled": true
+        })"));
+        app.start();
+
+        QVERIFY(!app.state.isFirstRun());
+        QVERIFY(!app.state.protectionEnabled());
+        QCOMPARE(app.state.accessToken(), QStringLiteral("secret-token"));
+        QCOMPARE(app.state.workspaceId(), QStringLiteral("ws-1"));
+        QCOMPARE(app.state.workspaceName(), QStringLiteral("Acme"));
+        QCOMPARE(app.state.userEmail(), QStringLiteral("a@acme.test"));
+        QCOMPARE(app.state.userId(), QStringLiteral("u-1"));
+        QVERIFY(app.state.config());
+        QVERIFY(app.state.getEffectiveRules().empty());
+        QCOMPARE(app.state.lastSyncAt(), QStringLiteral("2026-12-01T10:00:00.000Z"));
+        QVERIFY(app.state.localOnlyMode());
+        QCOMPARE(app.controller->route(), Route::Main);
+        QVERIFY(app.controller->monitor() && app.controller->monitor()->isRunning());
+    }
+
+    void storedValuesOfAnotherTypeReadAsAbsent()
+    {
+        App app(object(R"({"first_run_completed": true, "protection_enabled": "false", "access_token": 7,
+                           "config": "not a record", "last_sync_at": 1700000000, "local_only_mode": "true"})"));
+        app.start();
+        QVERIFY(app.state.protectionEnabled());
+        QVERIFY(!app.state.accessToken());
+        QVERIFY(!app.state.config());
+        QVERIFY(!app.state.lastSyncAt());
+        QVERIFY(!app.state.localOnlyMode());
+    }
+
+    void failedFirstReadShowsSetupAndLogs()
+    {
+        test::LogCapture log;
+        App app;
+        app.store.failNext(QStringLiteral("load"), core::Failure::error(QStringLiteral("disk unreadable")));
+        app.start();
+        QVERIFY(app.state.isFirstRun());
+        QCOMPARE(app.controller->route(), Route::Setup);
+        QCOMPARE(log.lines(), QStringList { QStringLiteral("Failed to initialize: Error: disk unreadable") });
+    }
+
+    void oneFailedReadOfNineAppliesNoneOfThem()
+    {
+        test::LogCapture log;
+        App app(object(R"({"first_run_completed": true, "protection_enabled": false, "workspace_id": "ws"})"));
+        app.store.setManual(true);
+        app.controller = std::make_unique<AppController>(app.state, app.settings, app.clipboard, app.platform,
+                                                         app.events, app.clock);
+        app.controller->start();
+        QTRY_VERIFY(app.store.completeNext()); // load
+        QTRY_VERIFY(app.store.completeNext()); // first_run_completed
+        app.store.failNext(QStringLiteral("get"), core::Failure::error(QStringLiteral("read failed")));
+        app.store.setManual(false);
+        while (app.store.completeNext()) { }
+        QTRY_VERIFY(!app.state.isLoading());
+
+        QVERIFY(!app.state.isFirstRun());
+        QVERIFY(app.state.protectionEnabled());
+        QVERIFY(!app.state.workspaceId());
+        QCOMPARE(app.controller->route(), Route::Main);
+        QVERIFY(app.controller->monitor());
+        QCOMPARE(log.lines(), QStringList { QStringLiteral("Failed to initialize: Error: read failed") });
+    }
+
+    void routing_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<PageId>("page");
+        QTest::addColumn<Route>("route");
+
+        QTest::newRow("loading wins over everything") << true << false << PageId::Detection << Route::Loading;
+        QTest::newRow("loading during the first run") << true << true << PageId::Main << Route::Loading;
+        QTest::newRow("first run wins over the page") << false << true << PageId::Settings << Route::Setup;
+        QTest::newRow("setup") << false << false << PageId::Setup << Route::Setup;
+        QTest::newRow("login") << false << false << PageId::Login << Route::Login;
+        QTest::newRow("settings") << false << false << PageId::Settings << Route::Settings;
+        QTest::newRow("detection") << false << false << PageId::Detection << Route::Detection;
+        QTest::newRow("main") << false << false << PageId::Main << Route::Main;
+    }
+
+    void routing()
+    {
+        QFETCH(bool, loading);
+        QFETCH(bool, firstRun);
+        QFETCH(PageId, page);
+        QFETCH(Route, route);
+
+        test::FakeClock clock;
+        AppState state(clock);
+        state.setLoading(loading);
+        state.setFirstRun(firstRun);
+        state.setCurrentPage(page);
+        QCOMPARE(AppController::routeFor(state), route);
+    }
+
+    void notificationBodyCountsDetectionsNotMatches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+
+        QTest::newRow("three matches of one pattern count once")
+            << QStringLiteral("AKIAIOSFODNN7EXAMPLE AKIAIOSFODNN7EXAMPLF AKIAIOSFODNN7EXAMPLG")
+            << QStringLiteral("Found 1 sensitive item(s) in clipboard");
+        QTest::newRow("two patterns")
+            << QStringLiteral("AKIAIOSFODNN7EXAMPLE and ghp_0123456789abcdefghijABCDEFGHIJ012345")
+            << QStringLiteral("Found 2 sensitive item(s) in clipboard");
+    }
+
+    void notificationBodyCountsDetectionsNotMatches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+
+        App app;
+        app.clipboard.content = text;
+        app.start();
+        app.settle();
+        QTRY_COMPARE(app.notifications.sent.size(), 1);
+        QCOMPARE(app.notifications.sent.first(), std::pair(QStringLiteral("Sensitive Data Detected"), body));
+    }
+
+    void blockingDetectionNotifiesRaisesTheWindowAndOpensTheReview()
+    {
+        App app;
+        app.start();
+        app.state.setCurrentPage(PageId::Settings);
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.tick();
+
+        QTRY_COMPARE(app.notifications.sent.size(), 1);
+        QTRY_COMPARE(app.window.calls, (QStringList { QStringLiteral("show"), QStringLiteral("setFocus") }));
+        QCOMPARE(app.controller->route(), Route::Detection);
+        QCOMPARE(app.state.currentClipboardText(), AWS_KEY_TEXT);
+        QVERIFY(app.state.currentDetection()->hasDetections);
+    }
+
+    void allowedDetectionOpensTheReviewQuietly()
+    {
+        App app;
+        app.start();
+        app.clipboard.content = EMAIL_TEXT;
+        app.tick();
+
+        QCOMPARE(app.controller->route(), Route::Detection);
+        QCoreApplication::processEvents();
+        QVERIFY(app.notifications.sent.isEmpty());
+        QVERIFY(app.window.calls.isEmpty());
+    }
+
+    void newerDetectionReplacesTheOneUnderReview()
+    {
+        App app;
+        app.start();
+        app.clipboard.content = EMAIL_TEXT;
+        app.tick();
+        const core::ScanResultPtr first = app.state.currentDetection();
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.tick();
+        QVERIFY(app.state.currentDetection() != first);
+        QCOMPARE(app.state.currentClipboardText(), AWS_KEY_TEXT);
+    }
+
+    void failedNotificationIsLoggedAndTheReviewOpensAnyway()
+    {
+        test::LogCapture log;
+        App app;
+        app.notifications.sendFailure = core::Failure::error(QStringLiteral("no notification server"));
+        app.window.failure = core::Failure::error(QStringLiteral("no window"));
+        app.start();
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.tick();
+
+        QCOMPARE(app.controller->route(), Route::Detection);
+        QTRY_COMPARE(log.lines().size(), 3);
+        QCOMPARE(log.lines(), (QStringList { QStringLiteral("Error: no notification server"),
+                                             QStringLiteral("Error: no window"), QStringLiteral("Error: no window") }));
+    }
+
+    void tooLargeTextNotifiesOnceAndLeavesTheWindowAlone()
+    {
+        App app;
+        app.clipboard.content = QString(core::MAX_CLIPBOARD_CHARS + 1, u'x');
+        app.start();
+        app.settle();
+        app.tick();
+        app.tick();
+        QTRY_COMPARE(app.notifications.sent.size(), 1);
+        QCOMPARE(app.notifications.sent.first(),
+                 std::pair(QStringLiteral("Clipboard Too Large"),
+                           QStringLiteral("Clipboard content exceeds 200KB limit, skipping scan")));
+        QVERIFY(app.window.calls.isEmpty());
+        QCOMPARE(app.controller->route(), Route::Main);
+
+        app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
+        app.settle();
+        QTRY_COMPARE(app.notifications.sent.size(), 2); // every forced scan reports it again
+    }
+
+    void monitorErrorsAreLoggedWithTheirPrefix()
+    {
+        test::LogCapture log;
+        App app;
+        app.clipboard.content.reset(); // an image, say
+        app.start();
+        app.settle();
+        QCOMPARE(log.lines(),
+                 QStringList { QStringLiteral("Clipboard monitor error: Error: The clipboard holds no text") });
+    }
+
+    void pausesFromTheTray()
+    {
+        App app;
+        app.start();
+        const auto emitEvent = [&](const QString& event, const QJsonValue& payload = QJsonValue::Null) {
+            app.events.emitEvent(event, payload);
+        };
+
+        emitEvent(core::SHELL_EVENTS::TOGGLE_PAUSE);
+        QCOMPARE(app.state.pauseState(), PauseState::untilResumed());
+        emitEvent(core::SHELL_EVENTS::TOGGLE_PAUSE);
+        QCOMPARE(app.state.pauseState(), PauseState::resumed());
+
+        emitEvent(core::SHELL_EVENTS::PAUSE_FOR, 300000);
+        QCOMPARE(app.state.pauseState(), PauseState::until(app.clock.now + 300000));
+        app.clock.now += 1000;
+        emitEvent(core::SHELL_EVENTS::PAUSE_FOR, 3600000); // replaces the pause under way
+        QCOMPARE(app.state.pauseState(), PauseState::until(app.clock.now + 3600000));
+        emitEvent(core::SHELL_EVENTS::TOGGLE_PAUSE); // a timed pause is resumed
+        QCOMPARE(app.state.pauseState(), PauseState::resumed());
+
+        emitEvent(core::SHELL_EVENTS::PAUSE_FOR, QStringLiteral("soon"));
+        QCOMPARE(app.state.pauseState(), PauseState::resumed());
+    }
+
+    void pauseStopsReadingTheClipboardUntilItEnds()
+    {
+        App app;
+        app.clipboard.content = EMAIL_TEXT;
+        app.start();
+        app.settle();
+        app.state.clearDetection();
+        app.events.emitEvent(core::SHELL_EVENTS::PAUSE_FOR, 300000);
+        const int reads = app.clipboard.reads;
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.tick();
+        QCOMPARE(app.clipboard.reads, reads);
+
+        app.clock.now += 300000; // the first tick at the end time scans what is on the clipboard
+        app.tick();
+        QCOMPARE(app.clipboard.reads, reads + 1);
+        QVERIFY(!app.state.pauseState().paused);
+        QCOMPARE(app.controller->route(), Route::Detection);
+    }
+
+    void scanClipboardScansEvenWhilePausedButNotBeforeTheFirstRun()
+    {
+        App firstRun(QJsonObject {});
+        firstRun.clipboard.content = AWS_KEY_TEXT;
+        firstRun.start();
+        firstRun.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
+        QCoreApplication::processEvents();
+        QCOMPARE(firstRun.clipboard.reads, 0);
+
+        App app;
+        app.start();
+        app.settle();
+        app.state.setProtectionEnabled(false);
+        app.events.emitEvent(core::SHELL_EVENTS::TOGGLE_PAUSE);
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
+        app.settle();
+        QTRY_COMPARE(app.controller->route(), Route::Detection);
+    }
+
+    void openSettingsDuringTheFirstRunKeepsSetupOnScreen()
+    {
+        App app(QJsonObject {});
+        app.start();
+        app.events.emitEvent(core::SHELL_EVENTS::OPEN_SETTINGS);
+        QCOMPARE(app.state.currentPage(), PageId::Settings);
+        QCOMPARE(app.controller->route(), Route::Setup);
+    }
+
+    void completingTheFirstRunStartsMonitoringAtOnce()
+    {
+        App app(QJsonObject {});
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.start();
+        QVERIFY(!app.controller->monitor());
+
+        app.state.setCurrentPage(PageId::Login);
+        app.state.setFirstRun(false);
+        QVERIFY(app.controller->monitor() && app.controller->monitor()->isRunning());
+        app.settle();
+        QTRY_COMPARE(app.controller->route(), Route::Detection);
+    }
+
+    void eventsDuringLoadingChangeTheState()
+    {
+        App app;
+        app.store.setManual(true);
+        app.controller = std::make_unique<AppController>(app.state, app.settings, app.clipboard, app.platform,
+                                                         app.events, app.clock);
+        app.controller->start();
+        QTRY_COMPARE(app.events.listenerCount(core::SHELL_EVENTS::TOGGLE_PAUSE), 1);
+        QCOMPARE(app.controller->route(), Route::Loading);
+        app.events.emitEvent(core::SHELL_EVENTS::TOGGLE_PAUSE);
+        QCOMPARE(app.state.pauseState(), PauseState::untilResumed());
+        app.store.setManual(false);
+        while (app.store.completeNext()) { }
+        QTRY_VERIFY(!app.state.isLoading());
+    }
+
+    void goingAwayEndsSubscriptionsAndPolling()
+    {
+        App app;
+        app.start();
+        app.settle();
+        const std::weak_ptr<core::ClipboardMonitor> monitor = app.controller->monitor();
+        app.controller.reset();
+        for (const QString& event : { core::SHELL_EVENTS::SCAN_CLIPBOARD, core::SHELL_EVENTS::TOGGLE_PAUSE,
+                                      core::SHELL_EVENTS::PAUSE_FOR, core::SHELL_EVENTS::OPEN_SETTINGS })
+            QCOMPARE(app.events.listenerCount(event), 0);
+        QVERIFY(monitor.expired());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppControllerTest)
+#include "AppControllerTest.moc"

@@ -1,0 +1,175 @@
+#pragma once
+
+// Fakes of the shell's facilities for logic tests of the core. Each records what it was asked and
+// completes through DeferredCalls, so a test decides when an operation ends.
+
+#include "core/platform/ClipboardFacility.h"
+#include "core/platform/Clock.h"
+#include "core/platform/EventFacility.h"
+#include "core/platform/LinkFacility.h"
+#include "core/platform/NotificationFacility.h"
+#include "core/platform/WindowFacility.h"
+#include "core/fakes/DeferredCalls.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace corvane::test {
+
+using core::Completion;
+using core::Failure;
+using core::Outcome;
+
+class FakeClock final : public core::Clock
+{
+public:
+    qint64 now = 1'800'000'000'000;
+    qint64 nowMs() const override { return now; }
+};
+
+class FakeClipboard final : public core::ClipboardFacility, public DeferredCalls
+{
+public:
+    // What the clipboard holds when a read completes: a text, or no text at all (an image, nothing).
+    std::optional<QString> content;
+    std::optional<Failure> writeFailure; // every write fails with it while set
+    int reads = 0;
+    QStringList writes;
+
+    void readClipboardText(Completion<QString> done) override
+    {
+        ++reads;
+        defer([this, done = std::move(done)] {
+            if (content)
+                done(*content);
+            else
+                done(Failure::error(QStringLiteral("The clipboard holds no text")));
+        });
+    }
+
+    void writeClipboardText(const QString& text, Completion<void> done) override
+    {
+        defer([this, text, done = std::move(done)] {
+            if (writeFailure) {
+                done(*writeFailure);
+                return;
+            }
+            writes.append(text);
+            content = text;
+            done({});
+        });
+    }
+};
+
+class FakeNotifications final : public core::NotificationFacility, public DeferredCalls
+{
+public:
+    QString state = QStringLiteral("granted");
+    bool systemGrants = true;
+    QString stateAfterRequest = QStringLiteral("granted");
+    std::optional<Failure> sendFailure;
+    QList<std::pair<QString, QString>> sent; // title, body
+    QStringList calls;
+
+    void permissionState(Completion<QString> done) override
+    {
+        calls.append(QStringLiteral("permissionState"));
+        defer([this, done = std::move(done)] { done(state); });
+    }
+    void isPermissionGranted(Completion<bool> done) override
+    {
+        calls.append(QStringLiteral("isPermissionGranted"));
+        defer([this, done = std::move(done)] { done(systemGrants); });
+    }
+    void requestPermission(Completion<QString> done) override
+    {
+        calls.append(QStringLiteral("requestPermission"));
+        defer([this, done = std::move(done)] {
+            state = stateAfterRequest;
+            done(state);
+        });
+    }
+    void sendNotification(const QString& title, const QString& body, Completion<void> done) override
+    {
+        calls.append(QStringLiteral("sendNotification"));
+        defer([this, title, body, done = std::move(done)] {
+            if (sendFailure) {
+                done(*sendFailure);
+                return;
+            }
+            sent.append({ title, body });
+            done({});
+        });
+    }
+};
+
+class FakeWindow final : public core::WindowFacility, public DeferredCalls
+{
+public:
+    std::optional<Failure> failure;
+    QStringList calls; // "show", "setFocus"
+
+    void show(Completion<void> done) override { record(QStringLiteral("show"), std::move(done)); }
+    void setFocus(Completion<void> done) override { record(QStringLiteral("setFocus"), std::move(done)); }
+
+private:
+    void record(const QString& call, Completion<void> done)
+    {
+        calls.append(call);
+        defer([this, done = std::move(done)] { failure ? done(*failure) : done({}); });
+    }
+};
+
+class FakeLinks final : public core::LinkFacility, public DeferredCalls
+{
+public:
+    QStringList opened;
+
+    void openUrl(const QString& url, Completion<void> done) override
+    {
+        defer([this, url, done = std::move(done)] {
+            opened.append(url);
+            done({});
+        });
+    }
+};
+
+class FakeEvents final : public core::EventFacility, public DeferredCalls
+{
+public:
+    // Delivers an event to its listeners at once, as the shell's bus would on its turn.
+    void emitEvent(const QString& event, const QJsonValue& payload = QJsonValue::Null)
+    {
+        const auto listeners = m_listeners; // a handler may unsubscribe
+        for (const auto& [id, listener] : listeners.asKeyValueRange())
+            if (listener.first == event)
+                listener.second(payload);
+    }
+
+    int listenerCount(const QString& event) const
+    {
+        int count = 0;
+        for (const auto& listener : m_listeners)
+            count += listener.first == event;
+        return count;
+    }
+
+    void listen(const QString& event, core::EventHandler handler, Completion<core::Unsubscribe> done) override
+    {
+        defer([this, event, handler = std::move(handler), done = std::move(done)] {
+            const int id = ++m_lastId;
+            m_listeners.insert(id, { event, handler });
+            done(core::Unsubscribe([this, id] { m_listeners.remove(id); }));
+        });
+    }
+
+private:
+    int m_lastId = 0;
+    QMap<int, std::pair<QString, core::EventHandler>> m_listeners;
+};
+
+} // namespace corvane::test

@@ -1,0 +1,334 @@
+#include "core/fakes/FakeFacilities.h"
+#include "core/monitor/ClipboardMonitor.h"
+#include "engine/policy/DefaultRules.h"
+
+#include <QTest>
+
+using namespace corvane;
+using core::ClipboardMonitor;
+using core::ScanResultPtr;
+
+namespace {
+
+const QString SECRET = QStringLiteral("key AKIAIOSFODNN7EXAMPLE here");
+const QString PLAIN = QStringLiteral("nothing to see");
+
+// Callbacks that count what the monitor reports.
+struct Reports
+{
+    int detections = 0;
+    int tooLarge = 0;
+    int errors = 0;
+    int shouldScanAsked = 0;
+    int detectorsMade = 0;
+    bool shouldScan = true;
+    QString lastDetectedText;
+    QString lastError;
+
+    core::MonitorCallbacks callbacks()
+    {
+        return {
+            .onDetection =
+                [this](const ScanResultPtr&, const QString& text) {
+                    ++detections;
+                    lastDetectedText = text;
+                },
+            .onTooLarge = [this] { ++tooLarge; },
+            .onError =
+                [this](const core::Failure& failure) {
+                    ++errors;
+                    lastError = failure.message;
+                },
+            .shouldScan =
+                [this] {
+                    ++shouldScanAsked;
+                    return shouldScan;
+                },
+            .getDetector =
+                [this] {
+                    ++detectorsMade;
+                    return detect::Detector(policy::DEFAULT_RULES, {});
+                },
+        };
+    }
+};
+
+struct Fixture
+{
+    test::FakeClipboard clipboard;
+    Reports reports;
+    std::shared_ptr<ClipboardMonitor> monitor = core::createClipboardMonitor(clipboard, reports.callbacks());
+
+    // One poll tick, waited for until its scan (if any) has ended.
+    void tick()
+    {
+        monitor->checkClipboard();
+        QTRY_VERIFY(!monitor->isScanning());
+        QCoreApplication::processEvents();
+    }
+
+    ScanResultPtr scanNow()
+    {
+        bool done = false;
+        ScanResultPtr result;
+        monitor->scanNow([&](ScanResultPtr r) {
+            result = std::move(r);
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }))
+            qFatal("scanNow never yielded");
+        return result;
+    }
+};
+
+} // namespace
+
+class ClipboardMonitorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scansEachNewTextOnce()
+    {
+        Fixture f;
+        f.clipboard.content = SECRET;
+        f.tick();
+        QCOMPARE(f.reports.detections, 1);
+        QCOMPARE(f.reports.lastDetectedText, SECRET);
+        f.tick();
+        QCOMPARE(f.reports.detections, 1); // the same text again is not scanned
+        QCOMPARE(f.reports.detectorsMade, 1);
+    }
+
+    void textsABAAreAllScanned()
+    {
+        Fixture f;
+        for (const QString& text : { SECRET, QStringLiteral("mail me at someone@example.com"), SECRET }) {
+            f.clipboard.content = text;
+            f.tick();
+        }
+        QCOMPARE(f.reports.detections, 3);
+        QCOMPARE(f.reports.detectorsMade, 3);
+    }
+
+    void scanWithoutDetectionsCallsNoCallback()
+    {
+        Fixture f;
+        f.clipboard.content = PLAIN;
+        const ScanResultPtr result = f.scanNow();
+        QVERIFY(result);
+        QVERIFY(!result->hasDetections);
+        QCOMPARE(f.reports.detections + f.reports.errors + f.reports.tooLarge, 0);
+    }
+
+    void scanNowRescansTheSameText()
+    {
+        Fixture f;
+        f.clipboard.content = SECRET;
+        f.tick();
+        const ScanResultPtr result = f.scanNow();
+        QVERIFY(result && result->hasDetections);
+        QCOMPARE(f.reports.detections, 2);
+        QCOMPARE(f.reports.shouldScanAsked, 1); // a forced scan never asks
+    }
+
+    void emptyTextIsNotRemembered()
+    {
+        Fixture f;
+        f.clipboard.content = SECRET;
+        f.tick();
+        f.clipboard.content = QString();
+        f.tick();
+        QVERIFY(!f.scanNow());
+        f.clipboard.content = SECRET;
+        f.tick();
+        QCOMPARE(f.reports.detections, 1); // still remembered from before the empty text
+        QCOMPARE(f.reports.errors, 0);
+    }
+
+    void sizeLimitCountsUtf16CodeUnits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("scanned");
+
+        QTest::newRow("204800 units is scanned") << QString(core::MAX_CLIPBOARD_CHARS, u'a') << true;
+        QTest::newRow("204801 units is too large") << QString(core::MAX_CLIPBOARD_CHARS + 1, u'a') << false;
+        QTest::newRow("102400 astral characters (204800 units) is scanned")
+            << QStringLiteral("\U0001F511").repeated(102400) << true;
+        QTest::newRow("102401 astral characters (204802 units) is too large")
+            << QStringLiteral("\U0001F511").repeated(102401) << false;
+    }
+
+    void sizeLimitCountsUtf16CodeUnits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, scanned);
+
+        Fixture f;
+        f.clipboard.content = text;
+        f.tick();
+        QCOMPARE(f.reports.detectorsMade, scanned ? 1 : 0);
+        QCOMPARE(f.reports.tooLarge, scanned ? 0 : 1);
+    }
+
+    void tooLargeTextIsReportedOnceByPollingAndAtEveryForcedScan()
+    {
+        Fixture f;
+        f.clipboard.content = QString(core::MAX_CLIPBOARD_CHARS + 1, u'x');
+        f.tick();
+        f.tick();
+        f.tick();
+        QCOMPARE(f.reports.tooLarge, 1);
+        QVERIFY(!f.scanNow());
+        QVERIFY(!f.scanNow());
+        QCOMPARE(f.reports.tooLarge, 3);
+    }
+
+    void noTextOnTheClipboardIsAnErrorAtEveryTickAndRemembersNothing()
+    {
+        Fixture f;
+        f.clipboard.content = SECRET;
+        f.tick();
+        f.clipboard.content.reset(); // an image, say
+        f.tick();
+        f.tick();
+        QCOMPARE(f.reports.errors, 2);
+        QVERIFY(!f.monitor->isScanning());
+        // The last text is still the one remembered, so the same text coming back is not new...
+        f.clipboard.content = SECRET;
+        f.tick();
+        QCOMPARE(f.reports.detections, 1);
+        // ...but a monitor that saw only the image remembers nothing and scans what comes next.
+        Fixture fresh;
+        fresh.clipboard.content.reset();
+        fresh.tick();
+        fresh.clipboard.content = SECRET;
+        fresh.tick();
+        QCOMPARE(fresh.reports.errors, 1);
+        QCOMPARE(fresh.reports.detections, 1);
+    }
+
+    void whileShouldScanIsFalseTheClipboardIsNotRead()
+    {
+        Fixture f;
+        f.reports.shouldScan = false;
+        f.clipboard.content = SECRET;
+        f.tick();
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 0);
+        f.reports.shouldScan = true;
+        f.tick();
+        QCOMPARE(f.reports.detections, 1);
+    }
+
+    void aTickDuringAScanIsDroppedAndScanNowYieldsNull()
+    {
+        Fixture f;
+        f.clipboard.setManual(true);
+        f.clipboard.content = SECRET;
+        f.monitor->checkClipboard();
+        QVERIFY(f.monitor->isScanning());
+        QCOMPARE(f.clipboard.pendingCount(), 1);
+
+        f.monitor->checkClipboard();
+        QCOMPARE(f.reports.shouldScanAsked, 1); // dropped before asking
+        bool yielded = false;
+        f.monitor->scanNow([&](const ScanResultPtr& result) {
+            QVERIFY(!result);
+            yielded = true;
+        });
+        QTRY_VERIFY(yielded);
+        QCOMPARE(f.clipboard.reads, 1);
+
+        f.clipboard.completeNext();
+        QTRY_VERIFY(!f.monitor->isScanning());
+        QCOMPARE(f.reports.detections, 1);
+    }
+
+    void stopDuringAScanLetsItCompleteWithItsCallbacks()
+    {
+        Fixture f;
+        f.clipboard.setManual(true);
+        f.clipboard.content = SECRET;
+        f.monitor->start();
+        QVERIFY(f.monitor->isRunning());
+        QCOMPARE(f.clipboard.pendingCount(), 1); // start checks at once
+
+        f.monitor->stop();
+        QVERIFY(!f.monitor->isRunning());
+        std::weak_ptr<ClipboardMonitor> alive = f.monitor;
+        f.monitor.reset(); // even the owner letting go does not cut the scan short
+        f.clipboard.completeNext();
+        QTRY_COMPARE(f.reports.detections, 1);
+        QTRY_VERIFY(alive.expired());
+    }
+
+    void startTwiceRunsNoExtraCheck()
+    {
+        Fixture f;
+        f.clipboard.setManual(true);
+        f.clipboard.content = SECRET;
+        f.monitor->start();
+        f.monitor->start();
+        QCOMPARE(f.reports.shouldScanAsked, 1);
+        f.clipboard.completeNext();
+        QTRY_VERIFY(!f.monitor->isScanning());
+        f.monitor->stop();
+    }
+
+    void pollsEveryIntervalWhileRunning()
+    {
+        Fixture f;
+        f.clipboard.content = PLAIN;
+        f.monitor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(f.reports.shouldScanAsked >= 3, 5000);
+        f.monitor->stop();
+        const int asked = f.reports.shouldScanAsked;
+        QTest::qWait(2 * core::POLL_INTERVAL_MS);
+        QCOMPARE(f.reports.shouldScanAsked, asked);
+    }
+
+    void replaceSanitizedRemembersOnlyWhatWasWritten()
+    {
+        Fixture f;
+        f.clipboard.content = SECRET;
+        f.tick();
+
+        bool written = false;
+        f.monitor->replaceSanitized(QStringLiteral("key [REDACTED_AWS_KEY] here"), [&] { written = true; });
+        QTRY_VERIFY(written);
+        f.tick();
+        QCOMPARE(f.reports.detectorsMade, 1); // the written text is no change
+
+        f.clipboard.writeFailure = core::Failure::error(QStringLiteral("write refused"));
+        written = false;
+        f.monitor->replaceSanitized(QStringLiteral("other"), [&] { written = true; });
+        QTRY_VERIFY(written);
+        QCOMPARE(f.reports.errors, 1);
+        QCOMPARE(f.reports.lastError, QStringLiteral("write refused"));
+        f.clipboard.content = QStringLiteral("other");
+        f.tick();
+        QCOMPARE(f.reports.detectorsMade, 2); // compared against the text remembered before
+    }
+
+    void failingCallbackEndsTheScanAndKeepsTheTextRemembered()
+    {
+        test::FakeClipboard clipboard;
+        Reports reports;
+        core::MonitorCallbacks callbacks = reports.callbacks();
+        callbacks.onDetection = [](const ScanResultPtr&, const QString&) { throw std::runtime_error("page gone"); };
+        auto monitor = core::createClipboardMonitor(clipboard, callbacks);
+        clipboard.content = SECRET;
+
+        monitor->checkClipboard();
+        QTRY_COMPARE(reports.errors, 1);
+        QCOMPARE(reports.lastError, QStringLiteral("page gone"));
+        QVERIFY(!monitor->isScanning());
+        monitor->checkClipboard();
+        QTRY_VERIFY(!monitor->isScanning());
+        QCOMPARE(reports.detectorsMade, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ClipboardMonitorTest)
+#include "ClipboardMonitorTest.moc"

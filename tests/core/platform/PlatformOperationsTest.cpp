@@ -1,0 +1,51 @@
+#include "core/fakes/FakeFacilities.h"
+#include "core/platform/PlatformOperations.h"
+
+#include <QTest>
+
+using namespace corvane;
+
+class PlatformOperationsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkNotificationPermission_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("systemGrants");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QStringList>("calls");
+
+        const QStringList stateOnly { QStringLiteral("permissionState") };
+        const QStringList asked { QStringLiteral("permissionState"), QStringLiteral("isPermissionGranted") };
+        QTest::newRow("granted is taken as it is") << QStringLiteral("granted") << false << true << stateOnly;
+        QTest::newRow("denied is taken as it is") << QStringLiteral("denied") << true << false << stateOnly;
+        QTest::newRow("undecided asks the system: yes") << QStringLiteral("default") << true << true << asked;
+        QTest::newRow("undecided asks the system: no") << QStringLiteral("default") << false << false << asked;
+    }
+
+    void checkNotificationPermission()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, systemGrants);
+        QFETCH(bool, allowed);
+        QFETCH(QStringList, calls);
+
+        test::FakeNotifications notifications;
+        test::FakeWindow window;
+        test::FakeLinks links;
+        notifications.state = state;
+        notifications.systemGrants = systemGrants;
+        core::PlatformOperations platform(notifications, window, links);
+
+        std::optional<bool> answer;
+        platform.checkNotificationPermission([&](core::Outcome<bool> outcome) { answer = outcome.value(); });
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, allowed);
+        QCOMPARE(notifications.calls, calls);
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformOperationsTest)
+#include "PlatformOperationsTest.moc"
