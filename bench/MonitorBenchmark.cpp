@@ -1,0 +1,92 @@
+// corvane-monitor-bench: what the clipboard monitor costs on the GUI thread.
+//
+// - Poll/unchanged: a tick that finds the same 204800-unit text again (one read, one comparison).
+//   The clipboard hands out a fresh copy at every read, as the system clipboard does.
+// - Scan/<text>: a forced scan from the read to the result, the Detector running on the worker
+//   thread; the figure includes the round trip through the event loop.
+// Timings are printed, never asserted.
+
+#include "bench/TextCorpus.h"
+#include "core/monitor/ClipboardMonitor.h"
+#include "engine/policy/DefaultRules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+using namespace corvane;
+
+namespace {
+
+// Answers every read at once with a deep copy of its text.
+class CopyingClipboard final : public core::ClipboardFacility
+{
+public:
+    QString text;
+
+    void readClipboardText(core::Completion<QString> done) override
+    {
+        done(QString(text.constData(), text.size()));
+    }
+    void writeClipboardText(const QString& written, core::Completion<void> done) override
+    {
+        text = written;
+        done({});
+    }
+};
+
+QString corpusText(const std::string& name)
+{
+    const std::u16string text = bench::TextCorpus::find(name)->make();
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+core::MonitorCallbacks callbacks()
+{
+    return { .onDetection = [](const core::ScanResultPtr&, const QString&) { },
+             .onTooLarge = [] { },
+             .onError = [](const core::Failure&) { },
+             .shouldScan = [] { return true; },
+             .getDetector = [] { return detect::Detector(policy::DEFAULT_RULES, {}); } };
+}
+
+void pollUnchanged(benchmark::State& state)
+{
+    CopyingClipboard clipboard;
+    clipboard.text = corpusText("prose");
+    auto monitor = core::createClipboardMonitor(clipboard, callbacks());
+    monitor->replaceSanitized(clipboard.text); // remembered: every tick below finds no change
+    for (auto _ : state)
+        monitor->checkClipboard();
+    state.SetBytesProcessed(state.iterations() * clipboard.text.size() * 2);
+}
+
+void forcedScan(benchmark::State& state, const std::string& name)
+{
+    CopyingClipboard clipboard;
+    clipboard.text = corpusText(name);
+    auto monitor = core::createClipboardMonitor(clipboard, callbacks());
+    for (auto _ : state) {
+        bool done = false;
+        monitor->scanNow([&](const core::ScanResultPtr&) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::RegisterBenchmark("Poll/unchanged", pollUnchanged);
+    for (const char* name : { "prose", "mixed_secrets", "server_log", "source_cpp" })
+        benchmark::RegisterBenchmark((std::string("Scan/") + name).c_str(), forcedScan, std::string(name))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
