@@ -15,9 +15,9 @@ namespace corvane::core {
 
 namespace {
 
-const QString kNetworkError = QStringLiteral("NetworkError");
-const QString kApiError = QStringLiteral("ApiError");
-const QString kSyntaxError = QStringLiteral("SyntaxError");
+const QString NETWORK_ERROR = QStringLiteral("NetworkError");
+const QString API_ERROR = QStringLiteral("ApiError");
+const QString SYNTAX_ERROR = QStringLiteral("SyntaxError");
 
 Failure failure(const QString& name, QString message)
 {
@@ -75,7 +75,7 @@ std::optional<QJsonValue> parseJson(const QByteArray& body, QString* error)
 
 Failure apiError(int status, const QByteArray& body)
 {
-    Failure result = failure(kApiError, QStringLiteral("An error occurred"));
+    Failure result = failure(API_ERROR, QStringLiteral("An error occurred"));
     result.statusCode = status;
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
@@ -101,7 +101,7 @@ Outcome<QJsonValue> outcomeOf(QNetworkReply& reply)
 {
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid() || isTransportFailure(reply.error()))
-        return failure(kNetworkError, reply.errorString());
+        return failure(NETWORK_ERROR, reply.errorString());
 
     const int status = statusAttribute.toInt();
     const QByteArray body = reply.readAll();
@@ -111,7 +111,7 @@ Outcome<QJsonValue> outcomeOf(QNetworkReply& reply)
     QString parseError;
     std::optional<QJsonValue> value = parseJson(body, &parseError);
     if (!value)
-        return failure(kSyntaxError, parseError);
+        return failure(SYNTAX_ERROR, parseError);
     return std::move(*value);
 }
 
@@ -138,7 +138,7 @@ CloudClient::CloudClient(QUrl baseUrl, QNetworkAccessManager& network)
 
 void CloudClient::apiRequest(const QString& path, const RequestOptions& options, Completion<QJsonValue> done)
 {
-    const auto refuse = [&done](const QString& why) { deliver(done, failure(kNetworkError, why)); };
+    const auto refuse = [&done](const QString& why) { deliver(done, failure(NETWORK_ERROR, why)); };
 
     if (!m_baseUrl.isValid() || m_baseUrl.scheme() != QLatin1String("https") || m_baseUrl.host().isEmpty()) {
         refuse(QStringLiteral("Refused a request: the service address is not an HTTPS origin"));
@@ -191,7 +191,7 @@ void CloudClient::apiRequest(const QString& path, const RequestOptions& options,
     });
     QObject::connect(reply, &QObject::destroyed, [settled, done] {
         if (!std::exchange(*settled, true))
-            deliver(done, failure(kNetworkError, QStringLiteral("The request was cancelled")));
+            deliver(done, failure(NETWORK_ERROR, QStringLiteral("The request was cancelled")));
     });
 }
 
