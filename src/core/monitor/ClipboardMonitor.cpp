@@ -1,6 +1,5 @@
 #include "core/monitor/ClipboardMonitor.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <exception>
@@ -15,11 +14,6 @@ Failure failureOf(const std::exception& exception)
     return Failure::error(QString::fromUtf8(exception.what()));
 }
 
-// Runs `work` on the GUI thread after the current call has returned.
-void post(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
 
 std::u16string_view utf16View(const QString& text)
 {
@@ -59,7 +53,7 @@ void ClipboardMonitor::stop()
 void ClipboardMonitor::scanNow(ScanCallback done)
 {
     if (m_isScanning) {
-        post([done = std::move(done)] { done(nullptr); });
+        postToGuiThread([done = std::move(done)] { done(nullptr); });
         return;
     }
     performScan(true, std::move(done));
@@ -121,7 +115,8 @@ void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
             outcome = failureOf(exception);
         }
         detector.reset();
-        post([self = std::move(self), text = std::move(text), done = std::move(done), outcome = std::move(outcome)] {
+        ClipboardMonitor* monitor = self.get();
+        monitor->postToGuiThread([self = std::move(self), text = std::move(text), done = std::move(done), outcome = std::move(outcome)] {
             if (const Failure* failure = std::get_if<Failure>(&outcome)) {
                 self->fail(*failure, done);
                 return;
@@ -138,6 +133,11 @@ void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
             self->finishScan(result, done);
         });
     });
+}
+
+void ClipboardMonitor::postToGuiThread(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(&m_guiThread, std::move(work), Qt::QueuedConnection);
 }
 
 void ClipboardMonitor::finishScan(ScanResultPtr result, const ScanCallback& done)

@@ -72,11 +72,14 @@ private:
     friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks);
     ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
 
+    // Runs `work` on the GUI thread after the current call has returned; safe from the worker.
+    void postToGuiThread(std::function<void()> work);
     void scanText(const QString& text, ScanCallback done);
     void finishScan(ScanResultPtr result, const ScanCallback& done);
     void fail(const Failure& failure, const ScanCallback& done);
 
     QTimer m_intervalTimer; // the poll timer; active exactly while polling
+    QObject m_guiThread;    // receives the work posted back from the worker (lives on the GUI thread)
     QString m_lastClipboardContent;
     MonitorCallbacks m_callbacks;
     bool m_isScanning = false;
