@@ -1,6 +1,5 @@
 #include "core/controller/AppController.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "core/support/CoreApp.h"
 #include "core/support/LogCapture.h"
 
 #include <QJsonArray>
@@ -13,62 +12,14 @@ using core::AppController;
 using core::AppState;
 using core::PauseState;
 using Route = AppController::Route;
+using test::object;
+using App = test::CoreApp;
 using PageId = AppState::PageId;
 
 namespace {
 
 const QString AWS_KEY_TEXT = QStringLiteral("key AKIAIOSFODNN7EXAMPLE");
 const QString EMAIL_TEXT = QStringLiteral("write to someone@example.com");
-
-QJsonObject object(const char* json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-// The whole core over fake facilities and an in-memory settings file.
-struct App
-{
-    test::FakeClock clock;
-    test::FakeClipboard clipboard;
-    test::FakeNotifications notifications;
-    test::FakeWindow window;
-    test::FakeLinks links;
-    test::FakeEvents events;
-    test::FakeKeyValueStoreFacility store;
-    core::SettingsStore settings { store };
-    core::PlatformOperations platform { notifications, window, links };
-    AppState state { clock };
-    std::unique_ptr<AppController> controller;
-
-    explicit App(const QJsonObject& file = object(R"({"first_run_completed": true})"))
-    {
-        store.contents = file;
-        clipboard.content = QStringLiteral("nothing to see");
-    }
-
-    void start()
-    {
-        controller = std::make_unique<AppController>(state, settings, clipboard, platform, events, clock);
-        controller->start();
-        QTRY_VERIFY(!state.isLoading());
-        QTRY_COMPARE(events.listenerCount(core::SHELL_EVENTS::PAUSE_FOR), 1);
-        settle(); // the monitor's first check
-    }
-
-    // Waits until the monitor has no scan in flight and its reports have been handled.
-    void settle()
-    {
-        if (controller->monitor())
-            QTRY_VERIFY(!controller->monitor()->isScanning());
-        QCoreApplication::processEvents();
-    }
-
-    void tick()
-    {
-        controller->monitor()->checkClipboard();
-        settle();
-    }
-};
 
 } // namespace
 

@@ -2,9 +2,7 @@
 // notification and window, a too-large text, a clipboard error, a forced scan) and must leave no trace
 // in anything logged or stored.
 
-#include "core/controller/AppController.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "core/support/CoreApp.h"
 #include "core/support/LogCapture.h"
 
 #include <QJsonDocument>
@@ -28,42 +26,24 @@ private slots:
     {
         test::LogCapture log;
         {
-            test::FakeClock clock;
-            test::FakeClipboard clipboard;
-            test::FakeNotifications notifications;
-            test::FakeWindow window;
-            test::FakeLinks links;
-            test::FakeEvents events;
-            test::FakeKeyValueStoreFacility store;
-            store.contents = QJsonDocument::fromJson(R"({"first_run_completed": true})").object();
-            core::SettingsStore settings(store);
-            core::PlatformOperations platform(notifications, window, links);
-            core::AppState state(clock);
-            notifications.sendFailure = core::Failure::error(QStringLiteral("notification refused"));
-            window.failure = core::Failure::error(QStringLiteral("window refused"));
-
+            test::CoreApp app;
+            app.notifications.sendFailure = core::Failure::error(QStringLiteral("notification refused"));
+            app.window.failure = core::Failure::error(QStringLiteral("window refused"));
             const QString copied = QStringLiteral("aws %1 password: %2").arg(CANARY_KEY, CANARY_PASSWORD);
-            clipboard.content = copied;
-            core::AppController controller(state, settings, clipboard, platform, events, clock);
-            controller.start();
-            QTRY_VERIFY(state.currentDetection());
-            QCOMPARE(state.currentClipboardText(), copied);
+            app.clipboard.content = copied;
+            app.start();
+            QTRY_VERIFY(app.state.currentDetection());
+            QCOMPARE(app.state.currentClipboardText(), copied);
 
-            const auto settle = [&] {
-                QTRY_VERIFY(!controller.monitor()->isScanning());
-                QCoreApplication::processEvents();
-            };
-            events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
-            settle();
-            clipboard.content = copied.repeated(core::MAX_CLIPBOARD_CHARS / copied.size() + 1);
-            controller.monitor()->checkClipboard();
-            settle();
-            clipboard.content.reset();
-            controller.monitor()->checkClipboard();
-            settle();
-            state.clearDetection();
+            app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
+            app.settle();
+            app.clipboard.content = copied.repeated(core::MAX_CLIPBOARD_CHARS / copied.size() + 1);
+            app.tick();
+            app.clipboard.content.reset();
+            app.tick();
+            app.state.clearDetection();
 
-            QVERIFY(!QJsonDocument(store.contents).toJson().contains(CANARY_KEY.toUtf8()));
+            QVERIFY(!QJsonDocument(app.store.contents).toJson().contains(CANARY_KEY.toUtf8()));
         }
 
         QVERIFY(log.lines().size() >= 4); // the failures above were logged...

@@ -2,9 +2,11 @@
 
 // DeferredCalls: how a fake facility completes its operations. In the automatic mode a completion is
 // queued on the event loop, like a real facility's; in the manual mode it waits until the test calls
-// completeNext(), so a test can hold an operation open and check what happens meanwhile.
+// completeNext(), so a test can hold an operation open and check what happens meanwhile. Switching
+// back to automatic leaves what is pending for completeNext(). Completions still queued when the fake
+// goes away are dropped.
 
-#include <QCoreApplication>
+#include <QObject>
 
 #include <deque>
 #include <functional>
@@ -33,10 +35,11 @@ public:
         if (m_manual)
             m_pending.push_back(std::move(call));
         else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&m_context, std::move(call), Qt::QueuedConnection);
     }
 
 private:
+    QObject m_context; // queued completions die with it
     bool m_manual = false;
     std::deque<std::function<void()>> m_pending;
 };

@@ -5,19 +5,16 @@
 // - Every store it opens works on `contents`; a save copies `contents` to `saved`.
 // - Each facility call is recorded in `calls` as text: "load <file>", "get <key>", "set <key>",
 //   "remove <key>", "save".
-// - An operation takes effect when it completes. In the automatic mode (the default) completions are
-//   queued on the event loop, like a real facility's; in the manual mode they wait until the test calls
-//   completeNext(). Switching back to automatic leaves what is pending for completeNext().
+// - An operation takes effect when it completes, which DeferredCalls decides (automatic or manual).
 // - failNext() makes a later call of one operation fail: the failure is decided when the call is made.
-// - Completions still queued when the fake goes away are dropped.
 
+#include "core/fakes/DeferredCalls.h"
 #include "core/platform/KeyValueStoreFacility.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +23,7 @@
 
 namespace corvane::test {
 
-class FakeKeyValueStoreFacility final : public core::KeyValueStoreFacility
+class FakeKeyValueStoreFacility final : public core::KeyValueStoreFacility, public DeferredCalls
 {
 public:
     QJsonObject contents; // the store in memory
@@ -38,20 +35,6 @@ public:
     FakeKeyValueStoreFacility() = default;
     FakeKeyValueStoreFacility(const FakeKeyValueStoreFacility&) = delete;
     FakeKeyValueStoreFacility& operator=(const FakeKeyValueStoreFacility&) = delete;
-
-    void setManual(bool manual) { m_manual = manual; }
-    int pendingCount() const { return static_cast<int>(m_pending.size()); }
-
-    // Completes the oldest pending operation; false when none is pending.
-    bool completeNext()
-    {
-        if (m_pending.empty())
-            return false;
-        std::function<void()> complete = std::move(m_pending.front());
-        m_pending.pop_front();
-        complete();
-        return true;
-    }
 
     // The next call of `operation` ("load", "get", "set", "remove" or "save") fails with `failure`;
     // with `skip`, that many calls of it succeed first.
@@ -176,18 +159,7 @@ private:
         });
     }
 
-    void defer(std::function<void()> complete)
-    {
-        if (m_manual)
-            m_pending.push_back(std::move(complete));
-        else
-            QMetaObject::invokeMethod(&m_context, std::move(complete), Qt::QueuedConnection);
-    }
-
     std::shared_ptr<FakeKeyValueStoreFacility*> m_self = std::make_shared<FakeKeyValueStoreFacility*>(this);
-    QObject m_context; // queued completions die with it
-    bool m_manual = false;
-    std::deque<std::function<void()>> m_pending;
     std::vector<PlannedFailure> m_failures;
 };
 
