@@ -1,0 +1,1 @@
+#include "shell/events/EventBus.h"

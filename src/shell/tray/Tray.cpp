@@ -1,0 +1,1 @@
+#include "shell/tray/Tray.h"
