@@ -29,13 +29,6 @@
 
 namespace corvane::core {
 
-namespace SHELL_EVENTS {
-inline const QString SCAN_CLIPBOARD = QStringLiteral("scan-clipboard");
-inline const QString TOGGLE_PAUSE = QStringLiteral("toggle-pause");
-inline const QString PAUSE_FOR = QStringLiteral("pause-for");
-inline const QString OPEN_SETTINGS = QStringLiteral("open-settings");
-} // namespace SHELL_EVENTS
-
 class AppController : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,14 @@
 
 namespace corvane::core {
 
+// The events the tray sends: pause-for carries a whole number of milliseconds, the others null.
+namespace SHELL_EVENTS {
+inline const QString SCAN_CLIPBOARD = QStringLiteral("scan-clipboard");
+inline const QString TOGGLE_PAUSE = QStringLiteral("toggle-pause");
+inline const QString PAUSE_FOR = QStringLiteral("pause-for");
+inline const QString OPEN_SETTINGS = QStringLiteral("open-settings");
+} // namespace SHELL_EVENTS
+
 using EventHandler = std::function<void(const QJsonValue& payload)>;
 // Ends one subscription; calling it again does nothing.
 using Unsubscribe = std::function<void()>;

@@ -261,6 +261,22 @@ Regex Regex::compile(std::u16string_view source, RegexOptions options)
     return regex;
 }
 
+bool Regex::jitAvailable()
+{
+    uint32_t builtIn = 0;
+    if (pcre2_config(PCRE2_CONFIG_JIT, &builtIn) < 0 || builtIn == 0)
+        return false;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    const PCRE2_UCHAR probe[] = { u'a', u'+', 0 };
+    pcre2_code* code = pcre2_compile(probe, PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset, nullptr);
+    if (!code)
+        return false;
+    const bool compiled = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    pcre2_code_free(code);
+    return compiled;
+}
+
 bool Regex::ok() const
 {
     return m_compiled != nullptr;

@@ -55,6 +55,10 @@ public:
 
     static Regex compile(std::u16string_view source, RegexOptions options = {});
 
+    // Whether PCRE2's JIT compiler works in this process (it may be built in but refused by the
+    // system, e.g. without the entitlement that allows executable memory). Checked at start-up.
+    static bool jitAvailable();
+
     bool ok() const;
     ParseError error() const;
     Backend backend() const;

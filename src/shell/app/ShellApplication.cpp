@@ -1,1 +1,179 @@
 #include "shell/app/ShellApplication.h"
+
+#include "core/BuildConfig.h"
+#include "core/controller/AppController.h"
+#include "core/network/NetworkPolicy.h"
+#include "core/platform/PermissionGuard.h"
+#include "core/platform/PlatformOperations.h"
+#include "core/settings/JsonFileStore.h"
+#include "core/settings/SettingsStore.h"
+#include "core/state/AppState.h"
+#include "shell/commands/CommandRegistry.h"
+#include "shell/events/EventBus.h"
+#include "shell/platform/DesktopLinks.h"
+#include "shell/platform/QtClipboard.h"
+#include "shell/platform/TrayNotifications.h"
+#include "shell/platform/WindowControl.h"
+#include "shell/tray/Tray.h"
+#include "shell/ui/PolicyNetworkFactory.h"
+#include "shell/window/MainWindow.h"
+#ifdef CORVANE_DBUS_NOTIFICATIONS
+#include "shell/platform/DBusNotifications.h"
+#endif
+
+#include <QApplication>
+#include <QQmlEngine>
+
+namespace corvane::shell {
+
+namespace {
+
+const QString MAIN_WINDOW = QStringLiteral("main");
+
+QIcon programIcon()
+{
+    QIcon icon(QStringLiteral(":/icons/corvane-32.png"));
+    icon.addFile(QStringLiteral(":/icons/corvane-256.png"));
+    return icon;
+}
+
+} // namespace
+
+// Everything the program holds, in the order it is built (and so destroyed in reverse).
+struct ShellApplication::Parts
+{
+    explicit Parts(Manifest m)
+        : manifest(std::move(m))
+        , guard(core::PermissionSet(manifest.permissions))
+        , store(core::appDataDirectory(manifest.identifier))
+        , links(manifest.linkScope)
+        , windowControl([this] { return static_cast<QWindow*>(window.get()); })
+    {
+    }
+
+    Manifest manifest;
+    core::PermissionGuard guard;
+
+    // The facilities, and the guarded views of them that the core and the pages get.
+    QtClipboard clipboard;
+    std::unique_ptr<TrayNotifications> trayNotifications; // the fallback, once the tray exists
+    std::unique_ptr<core::NotificationFacility> notifications;
+    core::JsonFileStoreFacility store;
+    DesktopLinks links;
+    WindowControl windowControl;
+    EventBus events;
+    std::unique_ptr<core::GuardedClipboard> guardedClipboard;
+    std::unique_ptr<core::GuardedNotifications> guardedNotifications;
+    std::unique_ptr<core::GuardedKeyValueStore> guardedStore;
+    std::unique_ptr<core::GuardedLinks> guardedLinks;
+    std::unique_ptr<core::GuardedWindow> guardedWindow;
+    std::unique_ptr<core::GuardedEvents> guardedEvents;
+
+    std::unique_ptr<Tray> tray;
+    CommandRegistry commands;
+
+    // The window and its content: the pages over the core.
+    core::SystemClock clock;
+    std::unique_ptr<core::AppState> state;
+    std::unique_ptr<core::SettingsStore> settings;
+    std::unique_ptr<core::PlatformOperations> platform;
+    std::unique_ptr<core::AppController> controller;
+    PolicyNetworkFactory networkFactory;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<MainWindow> window;
+};
+
+ShellApplication::ShellApplication(Manifest manifest, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::make_unique<Parts>(std::move(manifest)))
+{
+}
+
+ShellApplication::~ShellApplication() = default;
+
+QWindow* ShellApplication::mainWindow() const
+{
+    return m_parts->window.get();
+}
+
+EventBus& ShellApplication::events()
+{
+    return m_parts->events;
+}
+
+CommandRegistry& ShellApplication::commands()
+{
+    return m_parts->commands;
+}
+
+void ShellApplication::bringForward()
+{
+    if (QWindow* window = mainWindow()) {
+        showWindow(*window);
+        focusWindow(*window);
+    }
+}
+
+core::Outcome<void> ShellApplication::start()
+{
+    Parts& p = *m_parts;
+
+    // 1-4: the facilities, each behind the guard.
+    p.guardedClipboard = std::make_unique<core::GuardedClipboard>(p.clipboard, p.guard);
+#ifdef CORVANE_DBUS_NOTIFICATIONS
+    p.notifications = std::make_unique<DBusNotifications>(p.manifest.productName, nullptr);
+#endif
+    p.guardedStore = std::make_unique<core::GuardedKeyValueStore>(p.store, p.guard);
+    p.guardedLinks = std::make_unique<core::GuardedLinks>(p.links, p.guard);
+    p.guardedWindow = std::make_unique<core::GuardedWindow>(p.windowControl, p.guard);
+    p.guardedEvents = std::make_unique<core::GuardedEvents>(p.events, p.guard);
+
+    // The window "main", created hidden; its content starts with it.
+    if (const WindowConfig* config = p.manifest.window(MAIN_WINDOW)) {
+        p.engine = std::make_unique<QQmlEngine>();
+        p.engine->setNetworkAccessManagerFactory(&p.networkFactory);
+        p.window = std::make_unique<MainWindow>(*config, p.engine.get());
+    }
+
+    // 5: the setup step.
+    const QIcon icon = programIcon();
+    if (icon.isNull())
+        return core::Failure::error(QStringLiteral("Failed to setup app: the tray icon image is missing"));
+    TrayHandlers handlers {
+        .mainWindow = [this] { return mainWindow(); },
+        .emitEvent = [this](const QString& event, const QJsonValue& payload) { m_parts->events.emitEvent(event, payload); },
+        .quit = [] { QCoreApplication::exit(0); },
+    };
+    p.tray = std::make_unique<Tray>(icon, std::move(handlers));
+    p.trayNotifications = std::make_unique<TrayNotifications>(p.tray->icon());
+    if (!p.notifications)
+        p.notifications = std::make_unique<TrayNotifications>(p.tray->icon());
+    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(*p.notifications, p.guard);
+    if (p.window) {
+        p.window->setIcon(icon);
+        p.window->show();
+        p.window->installCloseHandler();
+    }
+
+    // 6: the native commands are served by `commands` from now on.
+
+    if (p.window) {
+        p.state = std::make_unique<core::AppState>(p.clock);
+        p.settings = std::make_unique<core::SettingsStore>(*p.guardedStore);
+        p.platform = std::make_unique<core::PlatformOperations>(*p.guardedNotifications, *p.guardedWindow, *p.guardedLinks);
+        p.controller = std::make_unique<core::AppController>(*p.state, *p.settings, *p.guardedClipboard, *p.platform,
+                                                             *p.guardedEvents, p.clock);
+        p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) } });
+        p.window->setSource(QUrl(QStringLiteral("qrc:/Corvane/qml/Root.qml")));
+        if (p.window->status() == QQuickView::Error) {
+            QStringList errors;
+            for (const QQmlError& error : p.window->errors())
+                errors.append(error.toString());
+            return core::Failure::error(QStringLiteral("Cannot load the pages: ") + errors.join(u'\n'));
+        }
+        p.controller->start();
+    }
+    return {};
+}
+
+} // namespace corvane::shell

@@ -1,1 +1,58 @@
 #include "shell/window/MainWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace corvane::shell {
+
+MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine) : QQuickView(engine, nullptr)
+{
+    setObjectName(config.label);
+    setTitle(config.title);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    resize(config.width, config.height);
+    setMinimumSize(QSize(config.minWidth, config.minHeight));
+    if (config.maxWidth || config.maxHeight)
+        setMaximumSize(QSize(config.maxWidth.value_or(QWINDOWSIZE_MAX), config.maxHeight.value_or(QWINDOWSIZE_MAX)));
+
+    Qt::WindowFlags flags = Qt::Window;
+    if (!config.decorations)
+        flags |= Qt::FramelessWindowHint;
+    if (!config.maximizable || !config.minimizable || !config.closable) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (config.minimizable)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (config.maximizable)
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (config.closable)
+            flags |= Qt::WindowCloseButtonHint;
+    }
+    if (config.alwaysOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (config.alwaysOnBottom)
+        flags |= Qt::WindowStaysOnBottomHint;
+    setFlags(flags);
+    if (!config.resizable) {
+        setMinimumSize(QSize(config.width, config.height));
+        setMaximumSize(QSize(config.width, config.height));
+    }
+
+    if (config.center) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            setPosition(available.center() - QPoint(config.width / 2, config.height / 2));
+        }
+    }
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (m_closeHides && event->type() == QEvent::Close) {
+        event->ignore();
+        hide();
+        return true;
+    }
+    return QQuickView::event(event);
+}
+
+} // namespace corvane::shell

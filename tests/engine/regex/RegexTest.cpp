@@ -206,3 +206,8 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
 }
 
 } // namespace
+
+TEST(RegexJitTest, TheJitCompilerWorksHere)
+{
+    EXPECT_TRUE(corvane::regex::Regex::jitAvailable());
+}
