@@ -1,0 +1,270 @@
+# Shared pieces of the end-to-end scripts, sourced by run-e2e.sh and figures.sh after
+# `set -euo pipefail`: an isolated desktop session (temporary home and XDG directories, Xvfb, a
+# private session bus, the fake notification server, an XEmbed tray) and helpers that drive the
+# real program in it with xdotool and xclip. Every background process is recorded by PID and
+# stopped by PID in e2e_cleanup, never by name.
+
+E2E_PIDS=()        # background processes started here, stopped in reverse order
+XVFB_PID=""
+BUS_PID=""
+APP_PID=""         # the program under test, while it runs
+NOTIFY_LOG=""      # one JSON line per Notify the program sent
+E2E_FAILURES=0
+
+now_ms() { date +%s%3N; }
+
+# e2e_init BUILD-DIR: checks the binaries, creates the temporary session directories.
+e2e_init() {
+    BUILD=$(cd "$1" && pwd)
+    BIN="$BUILD/bin"
+    ARTIFACTS="$BUILD/e2e-artifacts"
+    local tool
+    for tool in corvane corvane-fake-notifications corvane-e2e-close-request; do
+        [ -x "$BIN/$tool" ] || { echo "missing $BIN/$tool: build the project first" >&2; return 1; }
+    done
+    mkdir -p "$ARTIFACTS"
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/corvane-e2e.XXXXXX")
+    export HOME="$WORK/home" XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config"
+    export XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    # The program must talk to this X server and this bus, whatever the caller's session says.
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY QT_QUICK_BACKEND SESSION_MANAGER
+    SETTINGS_FILE="$XDG_DATA_HOME/com.quellbar.desktop/quellbar.json"
+    NOTIFY_LOG="$WORK/notifications.jsonl"
+    : >"$NOTIFY_LOG"
+}
+
+# Always succeeds, so the EXIT trap runs to its end and leaves nothing behind.
+e2e_cleanup() {
+    local i pid
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${E2E_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    E2E_PIDS=()
+    if [ -n "$BUS_PID" ]; then kill "$BUS_PID" 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    BUS_PID="" XVFB_PID=""
+    if [ -n "${WORK:-}" ] && [ -d "$WORK" ]; then
+        cp "$NOTIFY_LOG" "$ARTIFACTS/notifications.jsonl" 2>/dev/null || true
+        rm -rf "$WORK" || true
+    fi
+    return 0
+}
+
+track() { E2E_PIDS+=("$1"); }
+
+# stop_pid PID: stops one process we started and forgets it.
+stop_pid() {
+    local pid=$1 kept=() p
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    for p in "${E2E_PIDS[@]}"; do [ "$p" = "$pid" ] || kept+=("$p"); done
+    E2E_PIDS=("${kept[@]}")
+    return 0
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds; fails on the deadline.
+wait_until() {
+    local deadline=$(($(now_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+start_xvfb() {
+    local fifo="$WORK/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local display
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$display"
+}
+
+start_session_bus() {
+    local out
+    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+    export DBUS_SESSION_BUS_ADDRESS
+    BUS_PID=$(echo "$out" | sed -n 2p)
+}
+
+bus_name_owned() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+start_fake_notifications() {
+    "$BIN/corvane-fake-notifications" "$NOTIFY_LOG" 2>"$WORK/fake-notifications.log" &
+    track $!
+    wait_until 10 bus_name_owned org.freedesktop.Notifications
+}
+
+# The XEmbed tray panel, top right; its window is named "panel".
+panel_window() { xwininfo -root -children 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
+panel_present() { [ -n "$(panel_window)" ]; }
+
+start_trayer() {
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+        --transparent false --tint 0x0b363d >"$WORK/trayer.log" 2>&1 &
+    track $!
+    wait_until 10 panel_present
+}
+
+# start_session: the whole isolated desktop the program runs in.
+start_session() {
+    start_xvfb || { echo "Xvfb did not start" >&2; return 1; }
+    start_session_bus || { echo "the session bus did not start" >&2; return 1; }
+    start_fake_notifications || { echo "the fake notification server did not start" >&2; return 1; }
+    start_trayer || { echo "trayer did not start" >&2; return 1; }
+}
+
+# launch_app LOG-NAME: starts the program in the background; APP_PID is its PID.
+launch_app() {
+    "$BIN/corvane" >"$ARTIFACTS/$1.log" 2>&1 &
+    APP_PID=$!
+    track "$APP_PID"
+}
+
+app_running() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
+app_stopped() { ! app_running; }
+
+# main_window PID: the id of the program's top-level window titled "Corvane": not a popup menu,
+# and not the tray icon's window before the tray has embedded it.
+main_window() {
+    local pid=$1 id
+    for id in $(xwininfo -root -children 2>/dev/null | awk '/ "Corvane": \(/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: no' || continue
+        xprop -id "$id" _XEMBED_INFO 2>/dev/null | grep -q 'not found' || continue
+        xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" || continue
+        echo "$id"
+        return 0
+    done
+    return 1
+}
+
+# window_field ID FIELD: one line of xwininfo, e.g. "Width", "Map State", "Absolute upper-left X".
+window_field() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
+window_mapped() { [ "$(window_field "$1" 'Map State')" = IsViewable ]; }
+window_unmapped() { [ "$(window_field "$1" 'Map State')" = IsUnMapped ]; }
+# The focused window, as X reports it (there is no window manager, so Qt sets the input focus).
+window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+window_shown_and_focused() { window_mapped "$1" && window_focused "$1"; }
+
+# The program's icon, embedded in the panel: prints "X Y W H" of the icon window.
+tray_icon_geometry() {
+    local panel
+    panel=$(panel_window) || return 1
+    [ -n "$panel" ] || return 1
+    xwininfo -tree -id "$panel" 2>/dev/null | awk '
+        / \(".*" ".*"\) / {
+            split($(NF-1), size, /[x+]/); split($NF, at, /\+/);
+            print at[2], at[3], size[1], size[2]; found = 1; exit
+        }
+        END { exit !found }'
+}
+
+tray_icon_present() { tray_icon_geometry >/dev/null; }
+
+# click_tray BUTTON: clicks the middle of the tray icon (1 = left, 3 = right).
+click_tray() {
+    local x y w h
+    read -r x y w h < <(tray_icon_geometry)
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
+}
+
+# The open tray menu: a mapped override-redirect window of the program.
+tray_menu_window() {
+    local id
+    for id in $(xwininfo -root -children 2>/dev/null | awk '/^ *0x/ {print $1}'); do
+        local info
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" || continue
+        grep -q 'Map State: IsViewable' <<<"$info" || continue
+        xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $APP_PID\$" || continue
+        echo "$id"
+        return 0
+    done
+    return 1
+}
+tray_menu_open() { tray_menu_window >/dev/null; }
+tray_menu_closed() { ! tray_menu_open; }
+
+open_tray_menu() {
+    click_tray 3
+    wait_until 5 tray_menu_open
+}
+
+# choose_tray_item POSITION: opens the menu and chooses the item at POSITION (1 = "Open Dashboard"
+# ... 7 = "Quit") with the keyboard, as a user without a mouse would.
+choose_tray_item() {
+    local keys=() i
+    open_tray_menu || return 1
+    if [ "$1" -eq 7 ]; then
+        keys=(Up) # wraps to the last item
+    else
+        for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    fi
+    xdotool key "${keys[@]}" Return
+    wait_until 5 tray_menu_closed
+}
+# shellcheck disable=SC2034 # used by the scripts that source this file
+TRAY_SHOW=1 TRAY_SCAN=2 TRAY_PAUSE=3 TRAY_PAUSE_5MIN=4 TRAY_PAUSE_1HR=5 TRAY_SETTINGS=6 TRAY_QUIT=7
+
+# copy_text TEXT / copy_file FILE: puts text on the CLIPBOARD through a foreground xclip that
+# serves it until another owner takes over (so its PID is ours to stop).
+copy_file() {
+    xclip -selection clipboard -quiet -i "$1" >/dev/null 2>&1 &
+    track $!
+    local expected
+    expected=$(wc -c <"$1")
+    wait_until 5 clipboard_size_is "$expected"
+}
+copy_text() {
+    local file="$WORK/copied.$RANDOM.txt"
+    printf '%s' "$1" >"$file"
+    copy_file "$file"
+}
+clipboard_size_is() { [ "$(timeout 5 xclip -selection clipboard -o 2>/dev/null | wc -c)" = "$1" ]; }
+
+notification_count() { wc -l <"$NOTIFY_LOG"; }
+# notifications_since MARK: the JSON lines after the first MARK ones.
+notifications_since() { tail -n +$(($1 + 1)) "$NOTIFY_LOG"; }
+# count_notifications_since MARK SUMMARY [BODY]: the lines are compact JSON written by Qt (keys
+# sorted, no spaces), and the texts we look for need no escaping, so fixed strings find them.
+count_notifications_since() {
+    local body='"body":'
+    [ -z "${3:-}" ] || body="\"body\":\"$3\""
+    notifications_since "$1" | grep -F "\"summary\":\"$2\"" | grep -cF "$body" || true
+}
+notified_since() { [ "$(count_notifications_since "$@")" -ge 1 ]; }
+
+write_settings() {
+    mkdir -p "$(dirname "$SETTINGS_FILE")"
+    printf '%s\n' "$1" >"$SETTINGS_FILE"
+}
+
+# Scenario bookkeeping: every check prints one PASS or FAIL line. `check` goes on after a
+# failure; `require` returns it, for a step the rest of a scenario cannot do without.
+require() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+        return 0
+    fi
+    echo "FAIL: $what"
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+    return 1
+}
+check() { require "$@" || true; }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Figures of the real program in the end-to-end session (Xvfb, private bus, fake notification
+# server, XEmbed tray): time from launch to the window shown, resident memory with the window shown
+# and idle, CPU time over a minute of idle monitoring with an unchanged clipboard, and the time
+# from a copy to its notification. It prints figures; it asserts nothing about them.
+#
+# usage: tests/e2e/figures.sh <build-dir> [idle-seconds (default 60)] [copies (default 10)]
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/e2e-lib.sh"
+
+[ $# -ge 1 ] || { echo "usage: $0 <build-dir> [idle-seconds] [copies]" >&2; exit 2; }
+IDLE_SECONDS=${2:-60}
+COPIES=${3:-10}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+e2e_init "$1"
+start_session
+write_settings '{"first_run_completed": true}'
+xsel --clipboard --clear 2>/dev/null || true
+
+window_of_app_mapped() {
+    local id
+    id=$(main_window "$APP_PID") && window_mapped "$id"
+}
+vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
+# utime + stime of the process, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+hz=$(getconf CLK_TCK)
+
+start=$(now_ms)
+launch_app corvane-figures
+wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
+shown=$(now_ms)
+printf 'launch to window shown:        %d ms\n' $((shown - start))
+
+sleep 5 # start-up work done, first page drawn
+printf 'resident memory, window idle:  %d KiB\n' "$(vmrss_kib)"
+
+ticks_before=$(cpu_ticks)
+sleep "$IDLE_SECONDS"
+ticks_after=$(cpu_ticks)
+cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
+printf 'CPU time over %d s idle:        %d ms (%s%% of one core)\n' "$IDLE_SECONDS" "$cpu_ms" \
+    "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+printf 'resident memory after idling:  %d KiB\n' "$(vmrss_kib)"
+
+# Copy-to-notification: the clipboard is checked every 750 ms, so single values spread over that
+# interval; min, median and max of several copies show both ends.
+latencies=()
+for ((i = 1; i <= COPIES; i++)); do
+    mark=$(notification_count)
+    copied=$(now_ms)
+    copy_text "copy $i AKIA$(printf '%016d' "$i")"
+    if ! wait_until 10 notified_since "$mark" "Sensitive Data Detected"; then
+        echo "copy $i: no notification" >&2
+        continue
+    fi
+    received=$(notifications_since "$mark" | sed -n 's/.*"received_at_ms":\([0-9]*\).*/\1/p' | head -1)
+    latencies+=($((received - copied)))
+    sleep 0.3
+done
+if [ "${#latencies[@]}" -gt 0 ]; then
+    sorted=$(printf '%s\n' "${latencies[@]}" | sort -n)
+    printf 'copy to notification:          min %d ms, median %d ms, max %d ms over %d copies\n' \
+        "$(head -1 <<<"$sorted")" "$(sed -n "$(((${#latencies[@]} + 1) / 2))p" <<<"$sorted")" \
+        "$(tail -1 <<<"$sorted")" "${#latencies[@]}"
+fi
+printf 'resident memory at the end:    %d KiB\n' "$(vmrss_kib)"
