@@ -10,6 +10,7 @@
 #include "core/state/AppState.h"
 #include "shell/commands/CommandRegistry.h"
 #include "shell/events/EventBus.h"
+#include "shell/icons/AppIcon.h"
 #include "shell/platform/DesktopLinks.h"
 #include "shell/platform/QtClipboard.h"
 #include "shell/platform/TrayNotifications.h"
@@ -30,13 +31,6 @@ namespace {
 
 const QString MAIN_WINDOW = QStringLiteral("main");
 
-QIcon programIcon()
-{
-    QIcon icon(QStringLiteral(":/icons/corvane-32.png"));
-    icon.addFile(QStringLiteral(":/icons/corvane-256.png"));
-    return icon;
-}
-
 } // namespace
 
 // Everything the program holds, in the order it is built (and so destroyed in reverse).
@@ -56,6 +50,7 @@ struct ShellApplication::Parts
 
     // The facilities, and the guarded views of them that the core and the pages get.
     QtClipboard clipboard;
+    std::unique_ptr<Tray> tray;
     std::unique_ptr<TrayNotifications> trayNotifications; // the fallback, once the tray exists
     std::unique_ptr<core::NotificationFacility> notifications;
     core::JsonFileStoreFacility store;
@@ -69,7 +64,6 @@ struct ShellApplication::Parts
     std::unique_ptr<core::GuardedWindow> guardedWindow;
     std::unique_ptr<core::GuardedEvents> guardedEvents;
 
-    std::unique_ptr<Tray> tray;
     CommandRegistry commands;
 
     // The window and its content: the pages over the core.
@@ -120,9 +114,6 @@ core::Outcome<void> ShellApplication::start()
 
     // 1-4: the facilities, each behind the guard.
     p.guardedClipboard = std::make_unique<core::GuardedClipboard>(p.clipboard, p.guard);
-#ifdef CORVANE_DBUS_NOTIFICATIONS
-    p.notifications = std::make_unique<DBusNotifications>(p.manifest.productName, nullptr);
-#endif
     p.guardedStore = std::make_unique<core::GuardedKeyValueStore>(p.store, p.guard);
     p.guardedLinks = std::make_unique<core::GuardedLinks>(p.links, p.guard);
     p.guardedWindow = std::make_unique<core::GuardedWindow>(p.windowControl, p.guard);
@@ -136,7 +127,7 @@ core::Outcome<void> ShellApplication::start()
     }
 
     // 5: the setup step.
-    const QIcon icon = programIcon();
+    const QIcon icon = AppIcon::trayIcon();
     if (icon.isNull())
         return core::Failure::error(QStringLiteral("Failed to setup app: the tray icon image is missing"));
     TrayHandlers handlers {
@@ -145,12 +136,16 @@ core::Outcome<void> ShellApplication::start()
         .quit = [] { QCoreApplication::exit(0); },
     };
     p.tray = std::make_unique<Tray>(icon, std::move(handlers));
+    // Notifications go to the system's notification service where there is one, and to the tray
+    // balloon otherwise; the fallback needs the tray, so the facility is completed here.
     p.trayNotifications = std::make_unique<TrayNotifications>(p.tray->icon());
-    if (!p.notifications)
-        p.notifications = std::make_unique<TrayNotifications>(p.tray->icon());
-    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(*p.notifications, p.guard);
+#ifdef CORVANE_DBUS_NOTIFICATIONS
+    p.notifications = std::make_unique<DBusNotifications>(p.manifest.productName, p.trayNotifications.get());
+#endif
+    core::NotificationFacility& notifications = p.notifications ? *p.notifications : *p.trayNotifications;
+    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(notifications, p.guard);
     if (p.window) {
-        p.window->setIcon(icon);
+        p.window->setIcon(AppIcon::windowIcon());
         p.window->show();
         p.window->installCloseHandler();
     }

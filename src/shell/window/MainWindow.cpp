@@ -12,8 +12,10 @@ MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine) : QQuickV
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(config.width, config.height);
     setMinimumSize(QSize(config.minWidth, config.minHeight));
-    if (config.maxWidth || config.maxHeight)
-        setMaximumSize(QSize(config.maxWidth.value_or(QWINDOWSIZE_MAX), config.maxHeight.value_or(QWINDOWSIZE_MAX)));
+    if (config.maxWidth || config.maxHeight) {
+        constexpr int UNBOUNDED = (1 << 24) - 1; // Qt's largest window size
+        setMaximumSize(QSize(config.maxWidth.value_or(UNBOUNDED), config.maxHeight.value_or(UNBOUNDED)));
+    }
 
     Qt::WindowFlags flags = Qt::Window;
     if (!config.decorations)
