@@ -120,7 +120,8 @@ core::Outcome<void> ShellApplication::start()
     p.guardedEvents = std::make_unique<core::GuardedEvents>(p.events, p.guard);
 
     // The window "main", created hidden; its content starts with it.
-    if (const WindowConfig* config = p.manifest.window(MAIN_WINDOW)) {
+    const WindowConfig* config = p.manifest.window(MAIN_WINDOW);
+    if (config && config->create) {
         p.engine = std::make_unique<QQmlEngine>();
         p.engine->setNetworkAccessManagerFactory(&p.networkFactory);
         p.window = std::make_unique<MainWindow>(*config, p.engine.get());

@@ -1,1 +1,12 @@
 #include "shell/ui/PolicyNetworkFactory.h"
+
+#include "core/network/NetworkPolicy.h"
+
+namespace corvane::shell {
+
+QNetworkAccessManager* PolicyNetworkFactory::create(QObject* parent)
+{
+    return new core::PolicyNetworkAccessManager(core::Access::UserInterface(), parent);
+}
+
+} // namespace corvane::shell

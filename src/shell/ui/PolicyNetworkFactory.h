@@ -1,1 +1,17 @@
 #pragma once
+
+// PolicyNetworkFactory: gives the QML engine network access managers bound by the user interface's
+// network policy (embedded resources, data: and https: images; no fonts from the network). The
+// engine may call it from its loader threads; it keeps no state.
+
+#include <QQmlNetworkAccessManagerFactory>
+
+namespace corvane::shell {
+
+class PolicyNetworkFactory final : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager* create(QObject* parent) override;
+};
+
+} // namespace corvane::shell

@@ -29,6 +29,8 @@ MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine) : QQuickV
         if (config.closable)
             flags |= Qt::WindowCloseButtonHint;
     }
+    if (!config.focus)
+        flags |= Qt::WindowDoesNotAcceptFocus;
     if (config.alwaysOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     if (config.alwaysOnBottom)
@@ -42,7 +44,8 @@ MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine) : QQuickV
     if (config.center) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect available = screen->availableGeometry();
-            setPosition(available.center() - QPoint(config.width / 2, config.height / 2));
+            setPosition(available.x() + (available.width() - config.width) / 2,
+                        available.y() + (available.height() - config.height) / 2);
         }
     }
 }
