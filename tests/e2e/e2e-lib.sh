@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared pieces of the end-to-end scripts, sourced by run-e2e.sh and figures.sh after
 # `set -euo pipefail`: an isolated desktop session (temporary home and XDG directories, Xvfb, a
 # private session bus, the fake notification server, an XEmbed tray) and helpers that drive the
@@ -145,7 +146,8 @@ main_window() {
     local pid=$1 id
     for id in $(xwininfo -root -children 2>/dev/null | awk '/ "Corvane": \(/ {print $1}'); do
         xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: no' || continue
-        xprop -id "$id" _XEMBED_INFO 2>/dev/null | grep -q 'not found' || continue
+        # The tray icon's window is typed _KDE_NET_WM_WINDOW_TYPE_OVERRIDE first.
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$' || continue
         xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" || continue
         echo "$id"
         return 0

@@ -7,6 +7,7 @@
 # usage: tests/e2e/figures.sh <build-dir> [idle-seconds (default 60)] [copies (default 10)]
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/e2e-lib.sh
 . "$HERE/e2e-lib.sh"
 
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir> [idle-seconds] [copies]" >&2; exit 2; }
