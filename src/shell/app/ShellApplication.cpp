@@ -18,8 +18,10 @@
 #include "shell/tray/Tray.h"
 #include "shell/ui/PolicyNetworkFactory.h"
 #include "shell/window/MainWindow.h"
-#ifdef CORVANE_DBUS_NOTIFICATIONS
+#if defined(CORVANE_DBUS_NOTIFICATIONS)
 #include "shell/platform/DBusNotifications.h"
+#elif defined(CORVANE_MAC_NOTIFICATIONS)
+#include "shell/platform/MacNotifications.h"
 #endif
 
 #include <QApplication>
@@ -140,8 +142,10 @@ core::Outcome<void> ShellApplication::start()
     // Notifications go to the system's notification service where there is one, and to the tray
     // balloon otherwise; the fallback needs the tray, so the facility is completed here.
     p.trayNotifications = std::make_unique<TrayNotifications>(p.tray->icon());
-#ifdef CORVANE_DBUS_NOTIFICATIONS
+#if defined(CORVANE_DBUS_NOTIFICATIONS)
     p.notifications = std::make_unique<DBusNotifications>(p.manifest.productName, p.trayNotifications.get());
+#elif defined(CORVANE_MAC_NOTIFICATIONS)
+    p.notifications = std::make_unique<MacNotifications>(p.trayNotifications.get());
 #endif
     core::NotificationFacility& notifications = p.notifications ? *p.notifications : *p.trayNotifications;
     p.guardedNotifications = std::make_unique<core::GuardedNotifications>(notifications, p.guard);
