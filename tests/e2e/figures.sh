@@ -46,6 +46,17 @@ printf 'CPU time over %d s idle:        %d ms (%s%% of one core)\n' "$IDLE_SECON
     "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
 printf 'resident memory after idling:  %d KiB\n' "$(vmrss_kib)"
 
+# The same with the largest text the program scans left on the clipboard: every tick asks for it.
+head -c 204800 /dev/zero | tr '\0' x >"$WORK/figures-large.txt"
+copy_file "$WORK/figures-large.txt"
+sleep 3 # scanned once; from now on unchanged
+ticks_before=$(cpu_ticks)
+sleep "$IDLE_SECONDS"
+ticks_after=$(cpu_ticks)
+cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
+printf 'CPU time over %d s idle, 200 KB text on the clipboard: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" \
+    "$cpu_ms" "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+
 # Copy-to-notification: the clipboard is checked every 750 ms, so single values spread over that
 # interval; min, median and max of several copies show both ends.
 latencies=()
