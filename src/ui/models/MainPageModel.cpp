@@ -1,0 +1,119 @@
+#include "ui/models/MainPageModel.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr qint64 MINUTE_MS = 60 * 1000;
+
+} // namespace
+
+MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_clock(clock)
+{
+    using core::AppState;
+    for (auto signal : { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
+                         &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
+                         &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged })
+        connect(&m_state, signal, this, &MainPageModel::changed);
+}
+
+bool MainPageModel::active() const
+{
+    return m_state.isProtectionActive();
+}
+
+QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
+{
+    if (!pause.pausedUntil)
+        return QStringLiteral("Paused");
+    const qint64 remaining = *pause.pausedUntil - nowMs;
+    if (remaining <= 0)
+        return QStringLiteral("Resuming...");
+    const qint64 minutes = (remaining + MINUTE_MS - 1) / MINUTE_MS;
+    return QStringLiteral("Paused for %1m").arg(minutes);
+}
+
+QString MainPageModel::heading() const
+{
+    return active() ? QStringLiteral("Protection Active") : pauseText(m_state.pauseState(), m_clock.nowMs());
+}
+
+QString MainPageModel::statusText() const
+{
+    return active() ? QStringLiteral("Monitoring clipboard for sensitive data")
+                    : QStringLiteral("Clipboard monitoring is paused");
+}
+
+QString MainPageModel::policyBadge() const
+{
+    const std::optional<core::PolicyConfig>& config = m_state.config();
+    return config ? config->policyMode().value_or(QStringLiteral("Default")) : QStringLiteral("Default");
+}
+
+QString MainPageModel::policyLine() const
+{
+    const std::optional<core::PolicyConfig>& config = m_state.config();
+    if (config && config->rules()) {
+        const QString count = QStringLiteral("%1 rules active").arg(config->enabledRuleCount());
+        // A record without a workspace name shows the count alone rather than a dangling bullet.
+        const std::optional<QString> name = config->workspaceName();
+        return name ? *name + QStringLiteral(" \u2022 ") + count : count;
+    }
+    if (m_state.localOnlyMode())
+        return QStringLiteral("Running with local rules only");
+    return QStringLiteral("Using default protection rules");
+}
+
+QString MainPageModel::connectionLine() const
+{
+    if (m_state.localOnlyMode())
+        return QStringLiteral("Local Mode");
+    if (m_state.userEmail())
+        return *m_state.userEmail();
+    if (m_state.workspaceName())
+        return *m_state.workspaceName();
+    return QStringLiteral("Not connected");
+}
+
+QString MainPageModel::syncText() const
+{
+    if (!m_state.lastSyncAt() || m_state.localOnlyMode())
+        return {};
+    const QDateTime synced = QDateTime::fromString(*m_state.lastSyncAt(), Qt::ISODateWithMs);
+    if (!synced.isValid())
+        return {};
+    return QStringLiteral("Synced ") + QLocale().toString(synced.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+void MainPageModel::openSettings()
+{
+    m_state.setCurrentPage(core::AppState::PageId::Settings);
+}
+
+void MainPageModel::pause()
+{
+    m_state.setPauseState(core::PauseState::untilResumed());
+}
+
+void MainPageModel::resume()
+{
+    m_state.setPauseState(core::PauseState::resumed());
+}
+
+void MainPageModel::pauseFor5Minutes()
+{
+    m_state.setPauseState(core::PauseState::until(m_clock.nowMs() + 5 * MINUTE_MS));
+}
+
+void MainPageModel::pauseFor1Hour()
+{
+    m_state.setPauseState(core::PauseState::until(m_clock.nowMs() + 60 * MINUTE_MS));
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,69 @@
+#pragma once
+
+// MainPageModel: what the main page shows, computed from AppState, and the page's actions. The page
+// only binds to it. Every property is re-read when a state field it depends on changes
+// (`changed`); the model keeps no state of its own and has no timer.
+
+#include "core/platform/Clock.h"
+#include "core/state/AppState.h"
+
+#include <QObject>
+#include <QString>
+
+namespace corvane::ui {
+
+class MainPageModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    Q_PROPERTY(QString heading READ heading NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(int blocked READ blocked NOTIFY changed)
+    Q_PROPERTY(int warned READ warned NOTIFY changed)
+    Q_PROPERTY(int sanitized READ sanitized NOTIFY changed)
+    Q_PROPERTY(int allowed READ allowed NOTIFY changed)
+    Q_PROPERTY(QString policyBadge READ policyBadge NOTIFY changed)
+    Q_PROPERTY(QString policyLine READ policyLine NOTIFY changed)
+    Q_PROPERTY(bool localOnly READ localOnly NOTIFY changed)
+    Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY changed)
+    Q_PROPERTY(QString syncText READ syncText NOTIFY changed)
+
+public:
+    MainPageModel(core::AppState& state, const core::Clock& clock, QObject* parent = nullptr);
+
+    // Asks AppState, which ends a timed pause that has run out.
+    bool active() const;
+    bool paused() const { return m_state.pauseState().paused; }
+    // "Protection Active", or the pause text.
+    QString heading() const;
+    QString statusText() const;
+    int blocked() const { return m_state.stats().blocked; }
+    int warned() const { return m_state.stats().warned; }
+    int sanitized() const { return m_state.stats().sanitized; }
+    int allowed() const { return m_state.stats().allowed; }
+    QString policyBadge() const;
+    QString policyLine() const;
+    bool localOnly() const { return m_state.localOnlyMode(); }
+    QString connectionLine() const;
+    // "Synced <time of day>" when a sync time is known and local-only mode is off; else empty.
+    QString syncText() const;
+
+    // "Paused", "Resuming..." or "Paused for <minutes rounded up>m".
+    static QString pauseText(const core::PauseState& pause, qint64 nowMs);
+
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void resume();
+    Q_INVOKABLE void pauseFor5Minutes();
+    Q_INVOKABLE void pauseFor1Hour();
+
+signals:
+    void changed();
+
+private:
+    core::AppState& m_state;
+    const core::Clock& m_clock;
+};
+
+} // namespace corvane::ui
