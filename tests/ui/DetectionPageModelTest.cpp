@@ -1,0 +1,253 @@
+#include "core/fakes/FakeFacilities.h"
+#include "core/json/PolicyJson.h"
+#include "ui/models/DetectionPageModel.h"
+
+#include <QTest>
+
+using namespace corvane;
+using core::AppState;
+using ui::DetectionPageModel;
+
+namespace {
+
+// A result with one detection per (category, severity, match count) entry.
+core::ScanResultPtr result(policy::Action overall, std::vector<std::tuple<std::u16string, policy::Severity, int>> found,
+                           std::optional<std::u16string> sanitized = u"safe [REDACTED_EMAIL] text")
+{
+    auto scan = std::make_shared<policy::ScanResult>();
+    scan->hasDetections = true;
+    scan->overallAction = overall;
+    for (const auto& [category, severity, matches] : found) {
+        policy::Detection detection;
+        detection.category = policy::CategoryValue::fromText(category);
+        detection.severity = severity;
+        detection.action = overall;
+        detection.description = u"found something";
+        detection.matches.resize(size_t(matches));
+        scan->detections.push_back(detection);
+    }
+    scan->sanitizedText = std::move(sanitized);
+    return scan;
+}
+
+struct Fixture
+{
+    test::FakeClock clock;
+    test::FakeClipboard clipboard;
+    AppState state { clock };
+    DetectionPageModel model { state, clipboard, clock };
+};
+
+} // namespace
+
+class DetectionPageModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void header_data()
+    {
+        QTest::addColumn<policy::Action>("overall");
+        QTest::addColumn<int>("detections");
+        QTest::addColumn<bool>("severe");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("count");
+
+        QTest::newRow("BLOCK, one issue") << policy::Action::BLOCK << 1 << true << QStringLiteral("Sensitive Data Detected")
+                                          << QStringLiteral("1 issue found in clipboard");
+        QTest::newRow("SANITIZE, two issues") << policy::Action::SANITIZE << 2 << true << QStringLiteral("Sensitive Data Detected")
+                                              << QStringLiteral("2 issues found in clipboard");
+        QTest::newRow("WARN") << policy::Action::WARN << 1 << false << QStringLiteral("Warning") << QStringLiteral("1 issue found in clipboard");
+        QTest::newRow("ALLOW") << policy::Action::ALLOW << 3 << false << QStringLiteral("Warning")
+                               << QStringLiteral("3 issues found in clipboard");
+    }
+
+    void header()
+    {
+        QFETCH(policy::Action, overall);
+        QFETCH(int, detections);
+        QFETCH(bool, severe);
+        QFETCH(QString, title);
+        QFETCH(QString, count);
+
+        Fixture f;
+        std::vector<std::tuple<std::u16string, policy::Severity, int>> found(size_t(detections),
+                                                                             { u"EMAIL", policy::Severity::LOW, 1 });
+        f.state.setCurrentDetection(result(overall, found), QStringLiteral("copied"));
+        QCOMPARE(f.model.severe(), severe);
+        QCOMPARE(f.model.title(), title);
+        QCOMPARE(f.model.issueCountText(), count);
+    }
+
+    void chipsAndDetails()
+    {
+        Fixture f;
+        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"SECRET_TOKEN", policy::Severity::CRITICAL, 3 },
+                                                                    { u"SOURCE_CODE", policy::Severity::HIGH, 1 } }),
+                                    QStringLiteral("copied"));
+        const QVariantList chips = f.model.categories();
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips[0].toMap()[QStringLiteral("label")], QStringLiteral("API Key / Token"));
+        QCOMPARE(chips[0].toMap()[QStringLiteral("matchCount")].toInt(), 3);
+        QCOMPARE(chips[0].toMap()[QStringLiteral("severity")], QStringLiteral("CRITICAL"));
+        QCOMPARE(chips[1].toMap()[QStringLiteral("label")], QStringLiteral("SOURCE_CODE")); // no label: its own name
+        const QVariantList details = f.model.details();
+        QCOMPARE(details[0].toMap()[QStringLiteral("matchText")], QStringLiteral("3 matches found"));
+        QCOMPARE(details[1].toMap()[QStringLiteral("matchText")], QStringLiteral("1 match found"));
+        QCOMPARE(details[1].toMap()[QStringLiteral("description")], QStringLiteral("found something"));
+    }
+
+    void categoryLabels_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("SECRET_TOKEN") << QStringLiteral("SECRET_TOKEN") << QStringLiteral("API Key / Token");
+        QTest::newRow("PRIVATE_KEY") << QStringLiteral("PRIVATE_KEY") << QStringLiteral("Private Key");
+        QTest::newRow("PASSWORD_MARKER") << QStringLiteral("PASSWORD_MARKER") << QStringLiteral("Password");
+        QTest::newRow("EMAIL") << QStringLiteral("EMAIL") << QStringLiteral("Email Address");
+        QTest::newRow("PHONE") << QStringLiteral("PHONE") << QStringLiteral("Phone Number");
+        QTest::newRow("ADDRESS") << QStringLiteral("ADDRESS") << QStringLiteral("Physical Address");
+        QTest::newRow("ID_NUMBER") << QStringLiteral("ID_NUMBER") << QStringLiteral("ID Number (SSN/CC)");
+        QTest::newRow("FINANCIAL") << QStringLiteral("FINANCIAL") << QStringLiteral("Financial Data");
+        QTest::newRow("CUSTOM") << QStringLiteral("CUSTOM") << QStringLiteral("Custom Pattern");
+        QTest::newRow("SOURCE_CODE has none") << QStringLiteral("SOURCE_CODE") << QStringLiteral("SOURCE_CODE");
+        QTest::newRow("outside the vocabulary") << QStringLiteral("TELEMETRY") << QStringLiteral("TELEMETRY");
+    }
+
+    void categoryLabels()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, label);
+        QCOMPARE(DetectionPageModel::categoryLabel(policy::CategoryValue::fromText(category.toStdU16String())), label);
+    }
+
+    void preview_data()
+    {
+        QTest::addColumn<QString>("sanitized");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("400 units show whole") << QString(400, u'a') << QString(400, u'a');
+        QTest::newRow("401 units show 400 and ...") << QString(401, u'a') << QString(400, u'a') + QStringLiteral("...");
+        QTest::newRow("white space flows as single spaces") << QStringLiteral("line one\n\n  line\ttwo ") << QStringLiteral("line one line two");
+    }
+
+    void preview()
+    {
+        QFETCH(QString, sanitized);
+        QFETCH(QString, shown);
+        QCOMPARE(DetectionPageModel::previewOf(sanitized), shown);
+    }
+
+    void counting_data()
+    {
+        QTest::addColumn<policy::Action>("overall");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("counted"); // the counter raised, or empty
+
+        const QList<std::pair<policy::Action, QString>> back { { policy::Action::BLOCK, QStringLiteral("blocked") },
+                                                               { policy::Action::WARN, QStringLiteral("warned") },
+                                                               { policy::Action::SANITIZE, QString() },
+                                                               { policy::Action::ALLOW, QString() } };
+        for (const auto& [action, counted] : back) {
+            const QString name = core::toQString(policy::ActionValue(action).text());
+            QTest::newRow(qPrintable(QStringLiteral("back, ") + name)) << action << QStringLiteral("back") << counted;
+            QTest::newRow(qPrintable(QStringLiteral("keep original, ") + name))
+                << action << QStringLiteral("keep") << (action == policy::Action::WARN ? QStringLiteral("warned") : QStringLiteral("allowed"));
+        }
+    }
+
+    void counting()
+    {
+        QFETCH(policy::Action, overall);
+        QFETCH(QString, control);
+        QFETCH(QString, counted);
+
+        Fixture f;
+        f.state.setCurrentDetection(result(overall, { { u"EMAIL", policy::Severity::LOW, 1 } }), QStringLiteral("copied"));
+        control == QStringLiteral("back") ? f.model.back() : f.model.keepOriginal();
+        const core::SessionStats stats = f.state.stats();
+        QCOMPARE(stats.blocked, counted == QStringLiteral("blocked") ? 1 : 0);
+        QCOMPARE(stats.warned, counted == QStringLiteral("warned") ? 1 : 0);
+        QCOMPARE(stats.allowed, counted == QStringLiteral("allowed") ? 1 : 0);
+        QCOMPARE(stats.sanitized, 0);
+        QVERIFY(!f.state.currentDetection());
+        QCOMPARE(f.state.currentPage(), AppState::PageId::Main);
+    }
+
+    void pauses()
+    {
+        Fixture f;
+        const auto review = [&] {
+            f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+                                        QStringLiteral("copied"));
+        };
+        review();
+        f.model.pauseFor5Minutes();
+        QCOMPARE(f.state.pauseState(), core::PauseState::until(f.clock.now + 300000));
+        QVERIFY(!f.state.currentDetection());
+        review();
+        f.model.pauseFor1Hour();
+        QCOMPARE(f.state.pauseState(), core::PauseState::until(f.clock.now + 3600000));
+        review();
+        f.model.pauseUntilResumed();
+        QCOMPARE(f.state.pauseState(), core::PauseState::untilResumed());
+        QCOMPARE(f.state.stats(), core::SessionStats());
+    }
+
+    void copySafeWritesCountsAndLeavesAfterTheFeedback()
+    {
+        Fixture f;
+        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+                                    QStringLiteral("copied"));
+        f.model.copySafe();
+        QTRY_VERIFY(f.model.copied());
+        QCOMPARE(f.clipboard.writes, QStringList { QStringLiteral("safe [REDACTED_EMAIL] text") });
+        QCOMPARE(f.state.stats().sanitized, 1);
+        QVERIFY(f.state.currentDetection()); // "Copied!" shows first
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state.currentDetection(), 5000);
+        QVERIFY(!f.model.copied());
+    }
+
+    void failedCopyChangesNothing()
+    {
+        Fixture f;
+        f.clipboard.writeFailure = core::Failure::error(QStringLiteral("clipboard refused"));
+        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+                                    QStringLiteral("copied"));
+        f.clipboard.setManual(true);
+        f.model.copySafe();
+        QTest::ignoreMessage(QtCriticalMsg, "Error: clipboard refused");
+        QVERIFY(f.clipboard.completeNext());
+        QVERIFY(!f.model.copied());
+        QCOMPARE(f.state.stats().sanitized, 0);
+        QVERIFY(f.state.currentDetection());
+    }
+
+    void withoutSanitizedTextThereIsNothingToCopy()
+    {
+        Fixture f;
+        f.state.setCurrentDetection(
+            result(policy::Action::WARN, { { u"EMAIL", policy::Severity::LOW, 1 } }, std::nullopt), QStringLiteral("copied"));
+        QVERIFY(!f.model.hasSanitizedText());
+        QVERIFY(f.model.preview().isEmpty());
+        f.model.copySafe();
+        QCoreApplication::processEvents();
+        QVERIFY(f.clipboard.writes.isEmpty());
+    }
+
+    void aNewerDetectionCancelsTheCopyStep()
+    {
+        Fixture f;
+        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+                                    QStringLiteral("first"));
+        f.model.copySafe();
+        QTRY_VERIFY(f.model.copied());
+        const core::ScanResultPtr newer = result(policy::Action::WARN, { { u"PHONE", policy::Severity::LOW, 1 } });
+        f.state.setCurrentDetection(newer, QStringLiteral("second"));
+        QVERIFY(!f.model.copied());
+        QTest::qWait(DetectionPageModel::COPIED_FEEDBACK_MS + 300);
+        QCOMPARE(f.state.currentDetection(), newer); // not cleared by the first detection's step
+    }
+};
+
+QTEST_GUILESS_MAIN(DetectionPageModelTest)
+#include "DetectionPageModelTest.moc"
