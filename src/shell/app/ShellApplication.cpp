@@ -18,6 +18,7 @@
 #include "shell/tray/Tray.h"
 #include "shell/ui/PolicyNetworkFactory.h"
 #include "shell/window/MainWindow.h"
+#include "ui/theme/Assets.h"
 #if defined(CORVANE_DBUS_NOTIFICATIONS)
 #include "shell/platform/DBusNotifications.h"
 #elif defined(CORVANE_MAC_NOTIFICATIONS)
@@ -124,8 +125,11 @@ core::Outcome<void> ShellApplication::start()
     // The window "main", created hidden; its content starts with it.
     const WindowConfig* config = p.manifest.window(MAIN_WINDOW);
     if (config && config->create) {
+        if (!ui::registerFonts())
+            return core::Failure::error(QStringLiteral("Cannot load the embedded fonts"));
         p.engine = std::make_unique<QQmlEngine>();
         p.engine->setNetworkAccessManagerFactory(&p.networkFactory);
+        p.engine->addImageProvider(QStringLiteral("lucide"), new ui::LucideIconProvider); // the engine owns it
         p.window = std::make_unique<MainWindow>(*config, p.engine.get());
     }
 
