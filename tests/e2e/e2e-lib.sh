@@ -204,7 +204,10 @@ tray_menu_closed() { ! tray_menu_open; }
 
 open_tray_menu() {
     click_tray 3
-    wait_until 5 tray_menu_open
+    wait_until 5 tray_menu_open || return 1
+    # The popup shows before it has grabbed the keyboard; keys sent in between are lost (seen on a
+    # loaded machine), so give it a moment.
+    sleep 0.3
 }
 
 # choose_tray_item POSITION: opens the menu and chooses the item at POSITION (1 = "Open Dashboard"
