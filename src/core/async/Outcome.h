@@ -8,11 +8,13 @@
 // - it carries either the value or the Failure that ended the operation;
 // - it may run after the caller is gone: callers guard what they capture.
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -68,5 +70,14 @@ private:
 };
 
 template <typename T> using Completion = std::function<void(Outcome<T>)>;
+
+// Completes `done` with `outcome` on a later turn of the GUI thread's event loop, as the contract
+// above asks of an operation that already knows its answer.
+template <typename T> void completeLater(Completion<T> done, std::type_identity_t<Outcome<T>> outcome)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
+        Qt::QueuedConnection);
+}
 
 } // namespace corvane::core

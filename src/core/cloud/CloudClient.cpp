@@ -1,6 +1,5 @@
 #include "core/cloud/CloudClient.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -25,14 +24,6 @@ Failure failure(const QString& name, QString message)
     result.name = name;
     result.message = std::move(message);
     return result;
-}
-
-// Completions are always delivered through the event loop of the application's thread, so none
-// runs inside the call that started its operation.
-void deliver(const Completion<QJsonValue>& done, Outcome<QJsonValue> outcome)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done, outcome = std::move(outcome)] { done(outcome); }, Qt::QueuedConnection);
 }
 
 // A header name is an HTTP token; a value holds no line break or NUL, so a caller's text can
@@ -138,7 +129,7 @@ CloudClient::CloudClient(QUrl baseUrl, QNetworkAccessManager& network)
 
 void CloudClient::apiRequest(const QString& path, const RequestOptions& options, Completion<QJsonValue> done)
 {
-    const auto refuse = [&done](const QString& why) { deliver(done, failure(NETWORK_ERROR, why)); };
+    const auto refuse = [&done](const QString& why) { completeLater(done, failure(NETWORK_ERROR, why)); };
 
     if (!m_baseUrl.isValid() || m_baseUrl.scheme() != QLatin1String("https") || m_baseUrl.host().isEmpty()) {
         refuse(QStringLiteral("Refused a request: the service address is not an HTTPS origin"));
@@ -186,12 +177,12 @@ void CloudClient::apiRequest(const QString& path, const RequestOptions& options,
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, settled, done] {
         if (std::exchange(*settled, true))
             return;
-        deliver(done, outcomeOf(*reply));
+        completeLater(done, outcomeOf(*reply));
         reply->deleteLater();
     });
     QObject::connect(reply, &QObject::destroyed, [settled, done] {
         if (!std::exchange(*settled, true))
-            deliver(done, failure(NETWORK_ERROR, QStringLiteral("The request was cancelled")));
+            completeLater(done, failure(NETWORK_ERROR, QStringLiteral("The request was cancelled")));
     });
 }
 

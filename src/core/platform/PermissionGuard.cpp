@@ -1,7 +1,5 @@
 #include "core/platform/PermissionGuard.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <array>
 #include <utility>
@@ -98,21 +96,13 @@ QString key(QStringView facility, QStringView operation)
     return facility.toString() + QLatin1Char(':') + operation.toString();
 }
 
-// A refused call completes on a later turn of the event loop, like the facility's own would.
-template <typename T> void refuse(Completion<T>& done, Failure failure)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done = std::move(done), failure = std::move(failure)] { done(failure); },
-        Qt::QueuedConnection);
-}
-
 // Forwards `call` when the guard allows the operation; otherwise completes `done` with the refusal.
 template <typename T, typename Call>
 void guarded(const PermissionGuard& guard, const QString& facility, const QString& operation, Completion<T> done,
              Call call)
 {
     if (std::optional<Failure> refusal = guard.check(facility, operation))
-        refuse(done, std::move(*refusal));
+        completeLater(std::move(done), std::move(*refusal));
     else
         call(std::move(done));
 }

@@ -20,8 +20,7 @@ void storeConnectResponse(const QJsonValue& response, SettingsStore& settings, A
 {
     Outcome<PolicyConfig> built = PolicyConfig::fromConnectResponse(response);
     if (!built.ok()) {
-        QMetaObject::invokeMethod(
-            &state, [done = std::move(done), failure = built.failure()] { done(failure); }, Qt::QueuedConnection);
+        completeLater(std::move(done), built.failure());
         return;
     }
     const PolicyConfig config = std::move(built.value());

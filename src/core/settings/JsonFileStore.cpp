@@ -2,7 +2,6 @@
 
 #include "core/json/JsonWriter.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -26,18 +25,6 @@ namespace corvane::core {
 namespace {
 
 constexpr QFileDevice::Permissions OWNER_ONLY = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// Completions run from the event loop, so a caller's state is settled before its continuation runs.
-void deliverLater(std::function<void()> call)
-{
-    Q_ASSERT(QCoreApplication::instance());
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
-}
-
-template <typename T> void deliverLater(const Completion<T>& done, Outcome<T> outcome)
-{
-    deliverLater([done, outcome = std::move(outcome)]() { done(outcome); });
-}
 
 Failure fileFailure(const QString& what, const QString& path, const QString& reason)
 {
@@ -204,7 +191,7 @@ public:
         std::optional<QJsonValue> value;
         if (found != m_contents.constEnd())
             value = found.value();
-        deliverLater(done, Outcome<std::optional<QJsonValue>>(std::move(value)));
+        completeLater(done, Outcome<std::optional<QJsonValue>>(std::move(value)));
     }
 
     void set(const QString& key, const QJsonValue& value, Completion<void> done) override
@@ -219,10 +206,10 @@ public:
         changed(std::move(done));
     }
 
-    void save(Completion<void> done) override { deliverLater(done, write()); }
+    void save(Completion<void> done) override { completeLater(done, write()); }
 
 private:
-    void changed(Completion<void> done) { deliverLater(done, m_autoSave ? write() : Outcome<void>()); }
+    void changed(Completion<void> done) { completeLater(done, m_autoSave ? write() : Outcome<void>()); }
 
     Outcome<void> write() const
     {
@@ -305,13 +292,13 @@ void JsonFileStoreFacility::load(const QString& fileName, const StoreOptions& op
     using Result = Outcome<std::shared_ptr<KeyValueStore>>;
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
         || fileName == QLatin1String("..")) { // a name, not a path
-        deliverLater(done, Result(Failure::error(QStringLiteral("Not a store file name: %1").arg(fileName))));
+        completeLater(done, Result(Failure::error(QStringLiteral("Not a store file name: %1").arg(fileName))));
         return;
     }
     const QString path = QDir(m_directory).filePath(fileName);
     Outcome<QJsonObject> read = readObject(path);
     if (!read.ok()) {
-        deliverLater(done, Result(read.failure()));
+        completeLater(done, Result(read.failure()));
         return;
     }
     QJsonObject& contents = read.value();
@@ -319,7 +306,7 @@ void JsonFileStoreFacility::load(const QString& fileName, const StoreOptions& op
         if (!contents.contains(it.key()))
             contents.insert(it.key(), it.value());
     }
-    deliverLater(done, Result(std::make_shared<JsonFileStore>(path, std::move(contents), options.autoSave)));
+    completeLater(done, Result(std::make_shared<JsonFileStore>(path, std::move(contents), options.autoSave)));
 }
 
 } // namespace corvane::core

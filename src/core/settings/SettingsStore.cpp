@@ -1,6 +1,7 @@
 #include "core/settings/SettingsStore.h"
 
-#include <QCoreApplication>
+#include "core/async/Sequence.h"
+
 
 #include <array>
 #include <deque>
@@ -56,24 +57,6 @@ void removeAndSave(const std::shared_ptr<KeyValueStore>& store, const QString& k
 {
     store->remove(key, [store, done = std::move(done)](Outcome<void> removed) mutable {
         thenSave(store, std::move(removed), std::move(done));
-    });
-}
-
-// Deletes keys[index...] one after the other, each with its own save; stops at the first failure.
-template <size_t N>
-void removeEachFrom(const std::shared_ptr<KeyValueStore>& store, const std::array<QString, N>& keys, size_t index,
-                    Completion<void> done)
-{
-    if (index == N) {
-        done({});
-        return;
-    }
-    removeAndSave(store, keys[index], [store, &keys, index, done = std::move(done)](Outcome<void> step) mutable {
-        if (!step.ok()) {
-            done(std::move(step));
-            return;
-        }
-        removeEachFrom(store, keys, index + 1, std::move(done));
     });
 }
 
@@ -156,9 +139,7 @@ void SettingsStore::openSettingsStore(Completion<std::shared_ptr<KeyValueStore>>
     using Handle = std::shared_ptr<KeyValueStore>;
     schedule<Handle>(std::move(done), [](const Handle& store, Completion<Handle> complete) {
         // The store may be open already: hand it over from the event loop, not inside this call.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [store, complete = std::move(complete)]() { complete(store); },
-            Qt::QueuedConnection);
+        completeLater(std::move(complete), store);
     });
 }
 
@@ -287,7 +268,10 @@ void SettingsStore::clearStoredAuth(Completion<void> done)
                                                     STORE_KEYS::USER_ID,        STORE_KEYS::CONFIG,
                                                     STORE_KEYS::LAST_SYNC_AT };
     schedule<void>(std::move(done), [](const std::shared_ptr<KeyValueStore>& store, Completion<void> complete) {
-        removeEachFrom(store, AUTH_KEYS, 0, std::move(complete));
+        std::vector<Step> deletions;
+        for (const QString& key : AUTH_KEYS)
+            deletions.push_back([store, key](Completion<void> next) { removeAndSave(store, key, std::move(next)); });
+        runInSequence(std::move(deletions), std::move(complete));
     });
 }
 

@@ -1,7 +1,5 @@
 #include "shell/commands/CommandRegistry.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QThreadPool>
 
 namespace corvane::shell {
@@ -42,13 +40,6 @@ core::Outcome<QString> stringArgument(const QString& command, const QJsonObject&
                                 + key + QStringLiteral("` ") + problem);
 }
 
-void completeOnGuiThread(core::Completion<QJsonValue> done, core::Outcome<QJsonValue> outcome)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 CommandRegistry::CommandRegistry()
@@ -68,13 +59,13 @@ void CommandRegistry::invoke(const QString& name, const QJsonObject& arguments, 
 {
     const auto found = m_commands.find(name);
     if (found == m_commands.end()) {
-        completeOnGuiThread(std::move(done),
+        core::completeLater(std::move(done),
                             core::Failure::error(QStringLiteral("Command ") + name + QStringLiteral(" not found")));
         return;
     }
     // The task holds its own copies: the registry may go away while it runs.
     QThreadPool::globalInstance()->start([command = found->second, arguments, done = std::move(done)]() mutable {
-        completeOnGuiThread(std::move(done), command(arguments));
+        core::completeLater(std::move(done), command(arguments));
     });
 }
 

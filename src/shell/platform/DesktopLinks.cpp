@@ -1,6 +1,5 @@
 #include "shell/platform/DesktopLinks.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -26,10 +25,7 @@ void DesktopLinks::openUrl(const QString& url, core::Completion<void> done)
         if (!address.isValid() || !QDesktopServices::openUrl(address))
             outcome = core::Failure::error(QStringLiteral("The system could not open the address"));
     }
-    // Completions come on a later turn of the event loop, as every facility's do.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
-        Qt::QueuedConnection);
+    core::completeLater(std::move(done), std::move(outcome));
 }
 
 } // namespace corvane::shell

@@ -42,13 +42,8 @@ namespace corvane::shell {
 
 namespace {
 
-// The centre's handlers run on a queue of its own; completions belong on the GUI thread.
-template <typename T> void completeOnGuiThread(core::Completion<T> done, core::Outcome<T> outcome)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
-        Qt::QueuedConnection);
-}
+// The centre's handlers run on a queue of its own; core::completeLater brings each answer back to
+// the GUI thread.
 
 QString stateText(UNAuthorizationStatus status)
 {
@@ -98,12 +93,12 @@ void MacNotifications::permissionState(core::Completion<QString> done)
         if (m_fallback)
             m_fallback->permissionState(std::move(done));
         else
-            completeOnGuiThread<QString>(std::move(done), QStringLiteral("denied"));
+            core::completeLater<QString>(std::move(done), QStringLiteral("denied"));
         return;
     }
     core::Completion<QString> reply = std::move(done);
     [center() getNotificationSettingsWithCompletionHandler:^(UNNotificationSettings* settings) {
-        completeOnGuiThread<QString>(reply, stateText(settings.authorizationStatus));
+        core::completeLater<QString>(reply, stateText(settings.authorizationStatus));
     }];
 }
 
@@ -113,12 +108,12 @@ void MacNotifications::isPermissionGranted(core::Completion<bool> done)
         if (m_fallback)
             m_fallback->isPermissionGranted(std::move(done));
         else
-            completeOnGuiThread<bool>(std::move(done), false);
+            core::completeLater<bool>(std::move(done), false);
         return;
     }
     core::Completion<bool> reply = std::move(done);
     [center() getNotificationSettingsWithCompletionHandler:^(UNNotificationSettings* settings) {
-        completeOnGuiThread<bool>(reply, stateText(settings.authorizationStatus) == QStringLiteral("granted"));
+        core::completeLater<bool>(reply, stateText(settings.authorizationStatus) == QStringLiteral("granted"));
     }];
 }
 
@@ -128,7 +123,7 @@ void MacNotifications::requestPermission(core::Completion<QString> done)
         if (m_fallback)
             m_fallback->requestPermission(std::move(done));
         else
-            completeOnGuiThread<QString>(std::move(done), QStringLiteral("denied"));
+            core::completeLater<QString>(std::move(done), QStringLiteral("denied"));
         return;
     }
     core::Completion<QString> reply = std::move(done);
@@ -136,11 +131,11 @@ void MacNotifications::requestPermission(core::Completion<QString> done)
     [center() requestAuthorizationWithOptions:options
                             completionHandler:^(BOOL granted, NSError* error) {
                                 if (error != nil && !granted) {
-                                    completeOnGuiThread<QString>(
+                                    core::completeLater<QString>(
                                         reply, failureOf(error, QStringLiteral("Notification permission failed: ")));
                                     return;
                                 }
-                                completeOnGuiThread<QString>(
+                                core::completeLater<QString>(
                                     reply, granted ? QStringLiteral("granted") : QStringLiteral("denied"));
                             }];
 }
@@ -151,7 +146,7 @@ void MacNotifications::sendNotification(const QString& title, const QString& bod
         if (m_fallback)
             m_fallback->sendNotification(title, body, std::move(done));
         else
-            completeOnGuiThread<void>(
+            core::completeLater<void>(
                 std::move(done), core::Failure::error(QStringLiteral("Notifications need the application bundle")));
         return;
     }
@@ -167,10 +162,10 @@ void MacNotifications::sendNotification(const QString& title, const QString& bod
     [center() addNotificationRequest:request
                withCompletionHandler:^(NSError* error) {
                    if (error != nil)
-                       completeOnGuiThread<void>(reply,
+                       core::completeLater<void>(reply,
                                                  failureOf(error, QStringLiteral("The notification was not posted: ")));
                    else
-                       completeOnGuiThread<void>(reply, {});
+                       core::completeLater<void>(reply, {});
                }];
 }
 
