@@ -1,0 +1,223 @@
+#include "ui/models/SettingsPageModel.h"
+
+#include "core/log/Console.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+
+#include <utility>
+
+namespace corvane::ui {
+
+namespace {
+
+bool isSet(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
+
+SettingsPageModel::SettingsPageModel(core::AppState& state, core::SettingsStore& settings,
+                                     core::PlatformOperations& platform, QString websiteUrl, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_settings(settings)
+    , m_platform(platform)
+    , m_websiteUrl(std::move(websiteUrl))
+{
+    using core::AppState;
+    for (auto signal : { &AppState::protectionEnabledChanged, &AppState::configChanged, &AppState::lastSyncAtChanged,
+                         &AppState::localOnlyModeChanged, &AppState::accessTokenChanged, &AppState::workspaceIdChanged,
+                         &AppState::workspaceNameChanged, &AppState::userEmailChanged })
+        connect(&m_state, signal, this, &SettingsPageModel::changed);
+
+    m_syncTimer.setSingleShot(true);
+    m_syncTimer.setInterval(SYNC_SPIN_MS);
+    connect(&m_syncTimer, &QTimer::timeout, this, [this] { setSyncing(false); });
+}
+
+bool SettingsPageModel::connected() const
+{
+    return m_state.config().has_value() || isSet(m_state.workspaceId());
+}
+
+bool SettingsPageModel::signedIn() const
+{
+    return isSet(m_state.accessToken()) || isSet(m_state.workspaceId());
+}
+
+QString SettingsPageModel::workspaceTitle() const
+{
+    if (const std::optional<core::PolicyConfig>& config = m_state.config()) {
+        if (const std::optional<QString> name = config->workspaceName(); isSet(name))
+            return *name;
+    }
+    if (isSet(m_state.workspaceName()))
+        return *m_state.workspaceName();
+    return QStringLiteral("Connected Workspace");
+}
+
+QString SettingsPageModel::policyMode() const
+{
+    const std::optional<core::PolicyConfig>& config = m_state.config();
+    return config ? config->policyMode().value_or(QString()) : QString();
+}
+
+QString SettingsPageModel::userEmail() const
+{
+    return m_state.userEmail().value_or(QString());
+}
+
+QString SettingsPageModel::rulesText() const
+{
+    const std::optional<core::PolicyConfig>& config = m_state.config();
+    return QStringLiteral("%1 rules active").arg(config ? config->enabledRuleCount() : 0);
+}
+
+QString SettingsPageModel::syncTimeText(const std::optional<QString>& iso)
+{
+    if (!isSet(iso))
+        return QStringLiteral("Never");
+    QDateTime instant = QDateTime::fromString(*iso, Qt::ISODateWithMs);
+    if (!instant.isValid())
+        instant = QDateTime::fromString(*iso, Qt::ISODate);
+    // A stored text that names no instant has no time to show.
+    if (!instant.isValid())
+        return QStringLiteral("Never");
+    return QLocale().toString(instant.toLocalTime(), QLocale::ShortFormat);
+}
+
+QString SettingsPageModel::lastSyncText() const
+{
+    return syncTimeText(m_state.lastSyncAt());
+}
+
+QStringList SettingsPageModel::collectedItems()
+{
+    return { QStringLiteral("\u2022 Detection category counts"), QStringLiteral("\u2022 Actions taken"),
+             QStringLiteral("\u2022 App version") };
+}
+
+QStringList SettingsPageModel::neverCollectedItems()
+{
+    return { QStringLiteral("\u2022 Clipboard content"), QStringLiteral("\u2022 Detected text"),
+             QStringLiteral("\u2022 Personal information") };
+}
+
+void SettingsPageModel::setSyncing(bool syncing)
+{
+    if (std::exchange(m_syncing, syncing) != syncing)
+        emit syncingChanged();
+}
+
+void SettingsPageModel::setTelemetryEnabled(bool enabled)
+{
+    if (std::exchange(m_telemetryEnabled, enabled) != enabled)
+        emit telemetryEnabledChanged();
+}
+
+void SettingsPageModel::shown()
+{
+    m_syncTimer.stop();
+    setSyncing(false);
+    m_settings.readTelemetryEnabled([page = QPointer(this)](const core::Outcome<bool>& stored) {
+        if (!stored.ok()) {
+            core::logError(stored.failure());
+            return;
+        }
+        if (SettingsPageModel* self = page.data())
+            self->setTelemetryEnabled(stored.value());
+    });
+}
+
+void SettingsPageModel::back()
+{
+    m_state.setCurrentPage(core::AppState::PageId::Main);
+}
+
+void SettingsPageModel::connectWorkspace()
+{
+    m_state.setCurrentPage(core::AppState::PageId::Login);
+}
+
+void SettingsPageModel::toggleProtection()
+{
+    const bool enabled = !m_state.protectionEnabled();
+    m_settings.writeProtectionEnabled(enabled, [&state = m_state, enabled](const core::Outcome<void>& written) {
+        if (!written.ok()) {
+            core::logError(written.failure());
+            return;
+        }
+        state.setProtectionEnabled(enabled);
+    });
+}
+
+void SettingsPageModel::toggleLocalOnlyMode()
+{
+    const bool enabled = !m_state.localOnlyMode();
+    m_settings.writeLocalOnlyMode(enabled, [&state = m_state, enabled](const core::Outcome<void>& written) {
+        if (!written.ok()) {
+            core::logError(written.failure());
+            return;
+        }
+        state.setLocalOnlyMode(enabled);
+    });
+}
+
+void SettingsPageModel::toggleTelemetry()
+{
+    const bool enabled = !m_telemetryEnabled;
+    m_settings.writeTelemetryEnabled(enabled, [page = QPointer(this), enabled](const core::Outcome<void>& written) {
+        if (!written.ok()) {
+            core::logError(written.failure());
+            return;
+        }
+        if (SettingsPageModel* self = page.data())
+            self->setTelemetryEnabled(enabled);
+    });
+}
+
+void SettingsPageModel::sync()
+{
+    if (m_syncing)
+        return;
+    setSyncing(true);
+    m_syncTimer.start();
+}
+
+void SettingsPageModel::signOut()
+{
+    m_settings.clearStoredAuth([&state = m_state](const core::Outcome<void>& cleared) {
+        if (!cleared.ok()) {
+            // The stored sign-in may be half deleted; AppState keeps the workspace and the page stays.
+            core::logError(cleared.failure());
+            return;
+        }
+        state.clearAuth();
+        if (state.currentPage() == core::AppState::PageId::Settings)
+            state.setCurrentPage(core::AppState::PageId::Login);
+    });
+}
+
+void SettingsPageModel::openPage(const QString& path, QStringView failurePrefix)
+{
+    m_platform.openExternalLink(m_websiteUrl + path,
+                                [prefix = failurePrefix.toString()](const core::Outcome<void>& opened) {
+                                    if (!opened.ok())
+                                        core::logError(prefix, opened.failure());
+                                });
+}
+
+void SettingsPageModel::openDashboard()
+{
+    openPage(QStringLiteral("/dashboard"), u"Failed to open dashboard:");
+}
+
+void SettingsPageModel::openPrivacyPolicy()
+{
+    openPage(QStringLiteral("/privacy"), u"Failed to open privacy policy:");
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,191 @@
+#include "ui/models/SetupPageModel.h"
+
+#include "core/async/Sequence.h"
+#include "core/log/Console.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace corvane::ui {
+
+SetupPageModel::SetupPageModel(core::AppState& state, core::SettingsStore& settings, core::PlatformOperations& platform,
+                               QString websiteUrl, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_settings(settings)
+    , m_platform(platform)
+    , m_websiteUrl(std::move(websiteUrl))
+{
+}
+
+QString SetupPageModel::permissionState() const
+{
+    switch (m_permission) {
+    case Permission::Granted:
+        return QStringLiteral("granted");
+    case Permission::Denied:
+        return QStringLiteral("denied");
+    case Permission::Unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString SetupPageModel::notificationsText() const
+{
+    return permissionGranted() ? QStringLiteral("Enabled - You'll be alerted on detections")
+                               : QStringLiteral("Required to alert you of sensitive data");
+}
+
+QString SetupPageModel::enableButtonText() const
+{
+    return m_requesting ? QStringLiteral("Enabling...") : QStringLiteral("Enable");
+}
+
+QString SetupPageModel::protectionText() const
+{
+    return m_protectionOn ? QStringLiteral("Your clipboard will be protected") : QStringLiteral("Protection disabled");
+}
+
+QString SetupPageModel::mainButtonText() const
+{
+    if (m_saving)
+        return QStringLiteral("Setting up...");
+    return permissionGranted() ? QStringLiteral("Get Started") : QStringLiteral("Enable Notifications to Continue");
+}
+
+QVariantList SetupPageModel::features()
+{
+    const auto card = [](const char16_t* icon, const char16_t* title, const char16_t* description) {
+        return QVariantMap { { QStringLiteral("icon"), QString::fromUtf16(icon) },
+                             { QStringLiteral("title"), QString::fromUtf16(title) },
+                             { QStringLiteral("description"), QString::fromUtf16(description) } };
+    };
+    return {
+        card(u"eye", u"Smart Detection", u"Scans clipboard for API keys, passwords, SSNs, and sensitive data."),
+        card(u"eye-off", u"Privacy First", u"No keylogging. No storage. No data leaves your device."),
+        card(u"lock", u"100% Local", u"All scanning happens on-device. Zero cloud dependency."),
+    };
+}
+
+void SetupPageModel::setPermission(Permission permission)
+{
+    if (std::exchange(m_permission, permission) == permission)
+        return;
+    emit permissionChanged();
+    emit mainButtonChanged();
+}
+
+void SetupPageModel::setRequesting(bool requesting)
+{
+    if (std::exchange(m_requesting, requesting) != requesting)
+        emit requestingPermissionChanged();
+}
+
+void SetupPageModel::setSaving(bool saving)
+{
+    if (std::exchange(m_saving, saving) == saving)
+        return;
+    emit savingChanged();
+    emit mainButtonChanged();
+}
+
+void SetupPageModel::setProtectionOn(bool on)
+{
+    if (std::exchange(m_protectionOn, on) != on)
+        emit protectionOnChanged();
+}
+
+void SetupPageModel::shown()
+{
+    const int generation = ++m_generation;
+    setPermission(Permission::Unknown);
+    setRequesting(false);
+    setProtectionOn(true);
+    setSaving(false);
+    m_platform.checkNotificationPermission([page = QPointer(this), generation](const core::Outcome<bool>& granted) {
+        if (!granted.ok())
+            core::logError(u"Failed to check notification permission:", granted.failure());
+        // A request answered before the check did is the newer word on the permission.
+        SetupPageModel* self = page.data();
+        if (!self || self->m_generation != generation || self->m_permission != Permission::Unknown)
+            return;
+        self->setPermission(granted.ok() && granted.value() ? Permission::Granted : Permission::Denied);
+    });
+}
+
+void SetupPageModel::requestPermission()
+{
+    if (m_requesting)
+        return;
+    setRequesting(true);
+    const int generation = m_generation;
+    m_platform.requestNotificationPermission([page = QPointer(this), generation](const core::Outcome<QString>& answer) {
+        if (!answer.ok())
+            core::logError(u"Failed to request notification permission:", answer.failure());
+        SetupPageModel* self = page.data();
+        if (!self || self->m_generation != generation)
+            return;
+        // A failed request leaves the state as it was.
+        if (answer.ok())
+            self->setPermission(answer.value() == QStringLiteral("granted") ? Permission::Granted : Permission::Denied);
+        self->setRequesting(false);
+    });
+}
+
+void SetupPageModel::toggleProtection()
+{
+    setProtectionOn(!m_protectionOn);
+}
+
+void SetupPageModel::continueSetup()
+{
+    if (m_saving)
+        return;
+    if (!permissionGranted()) {
+        requestPermission();
+        return;
+    }
+    finishSetup();
+}
+
+void SetupPageModel::finishSetup()
+{
+    setSaving(true);
+    // The choice as it was when the button was pressed is both stored and applied.
+    const bool protectionOn = m_protectionOn;
+    core::SettingsStore& settings = m_settings;
+    std::vector<core::Step> writes {
+        [&settings, protectionOn](core::Completion<void> next) {
+            settings.writeProtectionEnabled(protectionOn, std::move(next));
+        },
+        [&settings](core::Completion<void> next) { settings.writeFirstRunCompleted(true, std::move(next)); },
+    };
+    core::AppState& state = m_state;
+    const int generation = m_generation;
+    core::runInSequence(std::move(writes),
+                        [page = QPointer(this), generation, &state, protectionOn](const core::Outcome<void>& written) {
+                            if (!written.ok()) {
+                                core::logError(u"Failed to save setup:", written.failure());
+                            } else {
+                                state.setProtectionEnabled(protectionOn);
+                                state.setFirstRun(false);
+                                state.setCurrentPage(core::AppState::PageId::Login);
+                            }
+                            SetupPageModel* self = page.data();
+                            if (self && self->m_generation == generation)
+                                self->setSaving(false);
+                        });
+}
+
+void SetupPageModel::openPrivacyPolicy()
+{
+    m_platform.openExternalLink(m_websiteUrl + QStringLiteral("/privacy"), [](const core::Outcome<void>& opened) {
+        if (!opened.ok())
+            core::logError(u"Failed to open privacy policy:", opened.failure());
+    });
+}
+
+} // namespace corvane::ui

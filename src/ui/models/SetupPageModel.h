@@ -1,0 +1,106 @@
+#pragma once
+
+// SetupPageModel: the first-run page's state and actions. The page only binds to it.
+//
+// - The page's state starts afresh each time the page is shown (`shown()`), which also checks the
+//   notification permission once. Until the check answers the page shows the not-granted look; a
+//   request that settles the permission first wins over a late check. Answers to calls made before
+//   the latest showing leave the page's state alone.
+// - One permission request at a time: "Enable" is disabled meanwhile, and the main button, which
+//   stays enabled, does not start a second one.
+// - Finishing the setup writes the protection choice and then the first-run flag (each saved on its
+//   own) and only then changes AppState: protection, first run over, the sign-in page. A failed
+//   write leaves AppState as it was and the page in place; a value already written stays written.
+
+#include "core/platform/PlatformOperations.h"
+#include "core/settings/SettingsStore.h"
+#include "core/state/AppState.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace corvane::ui {
+
+class SetupPageModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionChanged)
+    Q_PROPERTY(bool permissionGranted READ permissionGranted NOTIFY permissionChanged)
+    Q_PROPERTY(QString notificationsText READ notificationsText NOTIFY permissionChanged)
+    Q_PROPERTY(bool requestingPermission READ requestingPermission NOTIFY requestingPermissionChanged)
+    Q_PROPERTY(QString enableButtonText READ enableButtonText NOTIFY requestingPermissionChanged)
+    Q_PROPERTY(bool protectionOn READ protectionOn NOTIFY protectionOnChanged)
+    Q_PROPERTY(QString protectionText READ protectionText NOTIFY protectionOnChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY mainButtonChanged)
+    Q_PROPERTY(bool mainButtonEnabled READ mainButtonEnabled NOTIFY mainButtonChanged)
+    Q_PROPERTY(QVariantList features READ features CONSTANT)
+
+public:
+    enum class Permission
+    {
+        Unknown,
+        Granted,
+        Denied
+    };
+
+    // `websiteUrl` is the web site's origin without a trailing slash. The references outlive the model.
+    SetupPageModel(core::AppState& state, core::SettingsStore& settings, core::PlatformOperations& platform,
+                   QString websiteUrl, QObject* parent = nullptr);
+
+    Permission permission() const { return m_permission; }
+    // "unknown", "granted" or "denied".
+    QString permissionState() const;
+    bool permissionGranted() const { return m_permission == Permission::Granted; }
+    QString notificationsText() const;
+    bool requestingPermission() const { return m_requesting; }
+    // "Enable", or "Enabling..." while a request is under way.
+    QString enableButtonText() const;
+    bool protectionOn() const { return m_protectionOn; }
+    QString protectionText() const;
+    bool saving() const { return m_saving; }
+    // "Setting up...", "Enable Notifications to Continue" or "Get Started".
+    QString mainButtonText() const;
+    // Disabled only while saving.
+    bool mainButtonEnabled() const { return !m_saving; }
+    // The three feature cards, in order: {icon, title, description}.
+    static QVariantList features();
+
+    // The page was shown: everything starts afresh and the permission is checked.
+    Q_INVOKABLE void shown();
+    // The "Enable" button: asks the system for permission.
+    Q_INVOKABLE void requestPermission();
+    // The protection switch: flips the choice; nothing is stored until the setup is finished.
+    Q_INVOKABLE void toggleProtection();
+    // The main button: asks for permission while it is not granted, otherwise finishes the setup.
+    Q_INVOKABLE void continueSetup();
+    Q_INVOKABLE void openPrivacyPolicy();
+
+signals:
+    void permissionChanged();
+    void requestingPermissionChanged();
+    void protectionOnChanged();
+    void savingChanged();
+    void mainButtonChanged();
+
+private:
+    void setProtectionOn(bool on);
+    void setPermission(Permission permission);
+    void setRequesting(bool requesting);
+    void setSaving(bool saving);
+    void finishSetup();
+
+    core::AppState& m_state;
+    core::SettingsStore& m_settings;
+    core::PlatformOperations& m_platform;
+    const QString m_websiteUrl;
+    // Raised by shown(): answers to calls of an earlier showing leave the page's state alone.
+    int m_generation = 0;
+    Permission m_permission = Permission::Unknown;
+    bool m_requesting = false;
+    bool m_protectionOn = true;
+    bool m_saving = false;
+};
+
+} // namespace corvane::ui
