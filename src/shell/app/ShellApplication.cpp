@@ -18,6 +18,8 @@
 #include "shell/tray/Tray.h"
 #include "shell/ui/PolicyNetworkFactory.h"
 #include "shell/window/MainWindow.h"
+#include "ui/PageEngine.h"
+#include "ui/models/PageModels.h"
 #include "ui/theme/Assets.h"
 #if defined(CORVANE_DBUS_NOTIFICATIONS)
 #include "shell/platform/DBusNotifications.h"
@@ -75,8 +77,10 @@ struct ShellApplication::Parts
     std::unique_ptr<core::SettingsStore> settings;
     std::unique_ptr<core::PlatformOperations> platform;
     std::unique_ptr<core::AppController> controller;
+    std::unique_ptr<ui::PageModels> pageModels;
     PolicyNetworkFactory networkFactory;
     std::unique_ptr<QQmlEngine> engine;
+    ui::QmlErrorLog* qmlErrors = nullptr; // owned by the engine
     std::unique_ptr<MainWindow> window;
 };
 
@@ -129,7 +133,7 @@ core::Outcome<void> ShellApplication::start()
             return core::Failure::error(QStringLiteral("Cannot load the embedded fonts"));
         p.engine = std::make_unique<QQmlEngine>();
         p.engine->setNetworkAccessManagerFactory(&p.networkFactory);
-        p.engine->addImageProvider(QStringLiteral("lucide"), new ui::LucideIconProvider); // the engine owns it
+        p.qmlErrors = ui::preparePageEngine(*p.engine);
         p.window = std::make_unique<MainWindow>(*config, p.engine.get());
     }
 
@@ -167,8 +171,11 @@ core::Outcome<void> ShellApplication::start()
         p.platform = std::make_unique<core::PlatformOperations>(*p.guardedNotifications, *p.guardedWindow, *p.guardedLinks);
         p.controller = std::make_unique<core::AppController>(*p.state, *p.settings, *p.guardedClipboard, *p.platform,
                                                              *p.guardedEvents, p.clock);
-        p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) } });
-        p.window->setSource(QUrl(QStringLiteral("qrc:/Corvane/qml/Root.qml")));
+        p.pageModels = std::make_unique<ui::PageModels>(*p.state, *p.guardedClipboard, p.clock);
+        p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) },
+                                         { QStringLiteral("models"), QVariant::fromValue(p.pageModels.get()) },
+                                         { QStringLiteral("errorLog"), QVariant::fromValue(p.qmlErrors) } });
+        p.window->setSource(ui::ROOT_URL);
         if (p.window->status() == QQuickView::Error) {
             QStringList errors;
             for (const QQmlError& error : p.window->errors())

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 namespace corvane::ui {
 
@@ -20,11 +21,20 @@ MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QO
     for (auto signal : { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
                          &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
                          &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged })
-        connect(&m_state, signal, this, &MainPageModel::changed);
+        connect(&m_state, signal, this, &MainPageModel::onStateChanged);
+}
+
+void MainPageModel::onStateChanged()
+{
+    if (m_reading)
+        QMetaObject::invokeMethod(this, &MainPageModel::changed, Qt::QueuedConnection);
+    else
+        emit changed();
 }
 
 bool MainPageModel::active() const
 {
+    const QScopedValueRollback reading(m_reading, true);
     return m_state.isProtectionActive();
 }
 

@@ -3,6 +3,10 @@
 // MainPageModel: what the main page shows, computed from AppState, and the page's actions. The page
 // only binds to it. Every property is re-read when a state field it depends on changes
 // (`changed`); the model keeps no state of its own and has no timer.
+//
+// Reading `active` may end a timed pause that has run out, which changes the state under a binding
+// that is being evaluated. Such a change is announced on the next turn of the event loop, when the
+// page reads the state again and finds it settled.
 
 #include "core/platform/Clock.h"
 #include "core/state/AppState.h"
@@ -62,8 +66,11 @@ signals:
     void changed();
 
 private:
+    void onStateChanged();
+
     core::AppState& m_state;
     const core::Clock& m_clock;
+    mutable bool m_reading = false;
 };
 
 } // namespace corvane::ui

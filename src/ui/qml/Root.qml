@@ -1,20 +1,66 @@
 import QtQuick
+import Corvane
 
-// The window's root: shows the page of the controller's route. The pages are placeholders for now.
-Rectangle {
+// The window's content: the page of the controller's route, under the error boundary. Each change
+// of route creates the page afresh, so its blocks enter again. Created with `controller`, `models`
+// and the engine's `errorLog`.
+ErrorBoundary {
     id: root
 
     required property QtObject controller
+    required property QtObject models
 
-    readonly property var routeNames: ["Loading...", "setup", "login", "main", "settings", "detection"]
+    // In the order of the controller's routes.
+    readonly property var routeNames: ["loading", "setup", "login", "main", "settings", "detection"]
+    readonly property string routeName: routeNames[controller.route]
 
-    color: "#ffffff"
+    Loader {
+        id: page
 
-    Text {
-        objectName: "routeLabel"
-        anchors.centerIn: parent
-        text: root.routeNames[root.controller.route]
-        font.pixelSize: 18
-        color: "#1f2937"
+        objectName: "page"
+        anchors.fill: parent
+        sourceComponent: ({
+            loading: loadingScreen,
+            setup: pendingPage,
+            login: pendingPage,
+            main: mainPage,
+            settings: pendingPage,
+            detection: detectionPage
+        })[root.routeName]
+        onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.routeName)
+    }
+
+    Component {
+        id: loadingScreen
+
+        LoadingScreen {}
+    }
+
+    Component {
+        id: mainPage
+
+        MainPage { model: root.models.main }
+    }
+
+    Component {
+        id: detectionPage
+
+        DetectionPage { model: root.models.detection }
+    }
+
+    // The pages still to come show their name.
+    Component {
+        id: pendingPage
+
+        Rectangle {
+            color: Theme.cream
+
+            StyledText {
+                objectName: "routeLabel"
+                anchors.centerIn: parent
+                textStyle: "pageTitle"
+                text: root.routeName
+            }
+        }
     }
 }

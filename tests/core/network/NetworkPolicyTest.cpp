@@ -61,13 +61,13 @@ private slots:
         cloud("a subdomain", "https://x.api.example.com/v1", false);
         cloud("websocket", "wss://api.example.com/v1", false);
         cloud("data", "data:text/plain,hello", false);
-        cloud("embedded resource", "qrc:/Corvane/qml/Root.qml", false);
+        cloud("embedded resource", "qrc:/qt/qml/Corvane/qml/Root.qml", false);
         cloud("relative", "/v1/auth/me", false);
 
         const auto ui = [](const char* name, const char* url, bool allowed) {
             QTest::addRow("ui: %s", name) << false << QString::fromLatin1(url) << allowed;
         };
-        ui("embedded resource", "qrc:/Corvane/qml/Root.qml", true);
+        ui("embedded resource", "qrc:/qt/qml/Corvane/qml/Root.qml", true);
         ui("data image", "data:image/png;base64,iVBORw0KGgo=", true);
         ui("https image", "https://images.example.org/a.png", true);
         ui("https with port and query", "https://images.example.org:8443/a?size=2", true);

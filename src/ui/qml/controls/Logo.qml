@@ -1,0 +1,18 @@
+import QtQuick
+
+// The program's logo, scaled to `side` px.
+Item {
+    property int side: 32
+
+    implicitWidth: side
+    implicitHeight: side
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "Corvane"
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/qt/qml/Corvane/assets/logo.svg"
+        sourceSize: Qt.size(parent.side * 2, parent.side * 2)
+        smooth: true
+    }
+}

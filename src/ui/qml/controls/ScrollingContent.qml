@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+// The content area of the main, review and settings pages: 16 px padding and 16 px between
+// blocks, scrolling vertically inside the window when it is taller than the space.
+Flickable {
+    id: area
+
+    default property alias content: column.data
+    property alias spacing: column.spacing
+
+    clip: true
+    contentWidth: width
+    contentHeight: column.implicitHeight + 32
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+
+    Controls.ScrollBar.vertical: ThemedScrollBar {}
+
+    ColumnLayout {
+        id: column
+
+        x: 16
+        y: 16
+        width: area.width - 32
+        spacing: 16
+    }
+}

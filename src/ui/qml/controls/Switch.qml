@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane
+
+// An on/off switch that holds no state of its own: it draws `checked` and, when clicked, asks its
+// owner for the opposite through `checkedChange`. Until the owner changes `checked`, it stays as
+// drawn.
+T.AbstractButton {
+    id: control
+
+    signal checkedChange(bool checked)
+
+    checkable: false
+    hoverEnabled: enabled
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: 44
+    implicitHeight: 24
+    opacity: enabled ? 1 : 0.5
+
+    // Qt 6.4 has no switch role: a check box with its checked state is the nearest.
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: checked
+
+    onClicked: checkedChange(!checked)
+
+    // The not-allowed cursor over a disabled switch: a disabled item gets no hover, so a plain
+    // MouseArea beside it shows the cursor.
+    MouseArea {
+        anchors.fill: parent
+        visible: !control.enabled
+        enabled: visible
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        cursorShape: Qt.ForbiddenCursor
+    }
+
+    background: Rectangle {
+        radius: height / 2
+        color: control.checked ? Theme.success : Theme.switchOff
+        // The 2 px transparent border of the track: the thumb sits inside it.
+        border.width: 0
+
+        Behavior on color { ColorAnimation { duration: Theme.switchMs } }
+
+        FocusRing {
+            baseRadius: parent.radius
+            visible: control.visualFocus
+        }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: thumbShadow
+
+            x: thumb.x
+            y: thumb.y + 2
+            width: thumb.width
+            height: thumb.height
+            radius: width / 2
+            color: Theme.black10
+        }
+
+        Rectangle {
+            id: thumb
+
+            width: 20
+            height: 20
+            radius: 10
+            y: 2
+            x: control.checked ? 22 : 2
+            color: Theme.white
+
+            Behavior on x { NumberAnimation { duration: Theme.switchMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.controlBezier } }
+        }
+    }
+}

@@ -1,0 +1,245 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The home page: protection status with its pause controls, the session's statistics, the policy in
+// force, the connection and the privacy notice. It only binds to its model.
+PageFrame {
+    id: page
+
+    required property QtObject model
+
+    HeaderBar {
+        Layout.fillWidth: true
+
+        HeaderButton {
+            objectName: "settingsButton"
+            iconName: "settings"
+            text: "Settings"
+            onClicked: page.model.openSettings()
+        }
+    }
+
+    ScrollingContent {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        Card {
+            objectName: "statusCard"
+            Layout.fillWidth: true
+            enterDelay: 0
+            spacing: 16
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                StatusDot {
+                    objectName: "statusDot"
+                    status: page.model.active ? "active" : "paused"
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    StyledText {
+                        objectName: "statusHeading"
+                        Layout.fillWidth: true
+                        textStyle: "heading"
+                        font.weight: Theme.weightSemibold
+                        text: page.model.heading
+                    }
+
+                    StyledText {
+                        objectName: "statusText"
+                        Layout.fillWidth: true
+                        text: page.model.statusText
+                    }
+                }
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Button {
+                    objectName: "resumeButton"
+                    visible: page.model.paused
+                    size: "sm"
+                    iconName: "play"
+                    iconSpacing: 6
+                    text: "Resume"
+                    onClicked: page.model.resume()
+                }
+
+                Button {
+                    objectName: "pauseButton"
+                    visible: !page.model.paused
+                    variant: "outline"
+                    size: "sm"
+                    iconName: "pause"
+                    iconSpacing: 6
+                    text: "Pause"
+                    onClicked: page.model.pause()
+                }
+
+                Button {
+                    objectName: "pause5MinButton"
+                    visible: !page.model.paused
+                    variant: "outline"
+                    size: "sm"
+                    iconName: "clock"
+                    iconSpacing: 6
+                    text: "5 min"
+                    onClicked: page.model.pauseFor5Minutes()
+                }
+
+                Button {
+                    objectName: "pause1HourButton"
+                    visible: !page.model.paused
+                    variant: "outline"
+                    size: "sm"
+                    iconName: "clock"
+                    iconSpacing: 6
+                    text: "1 hour"
+                    onClicked: page.model.pauseFor1Hour()
+                }
+            }
+        }
+
+        Card {
+            objectName: "statsCard"
+            Layout.fillWidth: true
+            enterDelay: 100
+            spacing: 12
+
+            StyledText {
+                textStyle: "sectionHeading"
+                text: "Session Statistics"
+            }
+
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 4
+                columnSpacing: 8
+                rowSpacing: 8
+
+                Repeater {
+                    model: [
+                        { label: "Blocked", value: page.model.blocked, color: Theme.red600 },
+                        { label: "Warned", value: page.model.warned, color: Theme.amber600 },
+                        { label: "Sanitized", value: page.model.sanitized, color: Theme.blue600 },
+                        { label: "Allowed", value: page.model.allowed, color: Theme.slate }
+                    ]
+
+                    StatItem {
+                        required property var modelData
+
+                        objectName: "stat" + modelData.label
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        label: modelData.label
+                        value: modelData.value
+                        valueColor: modelData.color
+                    }
+                }
+            }
+        }
+
+        Card {
+            objectName: "policyCard"
+            Layout.fillWidth: true
+            enterDelay: 200
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                StyledText {
+                    Layout.fillWidth: true
+                    textStyle: "sectionHeading"
+                    text: "Active Policy"
+                }
+
+                Pill {
+                    objectName: "policyBadge"
+                    text: page.model.policyBadge
+                }
+            }
+
+            StyledText {
+                objectName: "policyLine"
+                Layout.fillWidth: true
+                text: page.model.policyLine
+            }
+        }
+
+        Card {
+            objectName: "connectionCard"
+            Layout.fillWidth: true
+            enterDelay: 300
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Icon {
+                    name: page.model.localOnly ? "lock" : "refresh-cw"
+                    size: 16
+                    color: Theme.slateLight
+                }
+
+                StyledText {
+                    objectName: "connectionLine"
+                    Layout.fillWidth: true
+                    text: page.model.connectionLine
+                    elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
+                }
+
+                StyledText {
+                    objectName: "syncText"
+                    visible: text !== ""
+                    textStyle: "note"
+                    text: page.model.syncText
+                    wrapMode: Text.NoWrap
+                }
+            }
+        }
+
+        PrivacyNotice {
+            Layout.fillWidth: true
+            enterDelay: 400
+            text: "All detection happens locally on your device. Your clipboard content is never stored or transmitted."
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: footerButton.implicitHeight + 24 + 1
+        color: Theme.cream
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.slate10
+        }
+
+        Button {
+            id: footerButton
+
+            objectName: "openSettingsButton"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: 13
+            anchors.bottomMargin: 12
+            variant: "ghost"
+            size: "sm"
+            iconName: "square-arrow-out-up-right"
+            text: "Open Settings"
+            onClicked: page.model.openSettings()
+        }
+    }
+}

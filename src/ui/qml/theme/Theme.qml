@@ -1,0 +1,98 @@
+pragma Singleton
+import QtQuick
+
+// The program's look in one place: colours, type, radii and motion. Pages and controls name these
+// values and never spell out a colour or a size of their own.
+QtObject {
+    // Brand colours.
+    readonly property color orange: "#ff8945"
+    readonly property color orangeDark: "#e67a3d"
+    readonly property color slate: "#0b363d"
+    readonly property color slateLight: "#5a7a80"
+    readonly property color cream: "#fff9f5"
+    readonly property color success: "#22c55e"
+    readonly property color white: "#ffffff"
+
+    // Tints: a colour at an opacity.
+    readonly property color slate5: "#0d0b363d"
+    readonly property color slate10: "#1a0b363d"
+    readonly property color slate15: "#260b363d"
+    readonly property color slate20: "#330b363d"
+    readonly property color slate25: "#400b363d"
+    readonly property color slate30: "#4d0b363d"
+    readonly property color orange10: "#1aff8945"
+    readonly property color orange30: "#4dff8945"
+    readonly property color orange50: "#80ff8945"
+    readonly property color orange90: "#e6ff8945"
+    readonly property color white10: "#1affffff"
+    readonly property color white70: "#b3ffffff"
+    readonly property color black5: "#0d000000"
+    readonly property color black10: "#1a000000"
+
+    // Signal shades.
+    readonly property color red50: "#fef2f2"
+    readonly property color red100: "#fee2e2"
+    readonly property color red200: "#fecaca"
+    readonly property color red500: "#ef4444"
+    readonly property color red600: "#dc2626"
+    readonly property color red700: "#b91c1c"
+    readonly property color orange50Shade: "#fff7ed"
+    readonly property color orange100Shade: "#ffedd5"
+    readonly property color orange700Shade: "#c2410c"
+    readonly property color amber50: "#fffbeb"
+    readonly property color amber100: "#fef3c7"
+    readonly property color amber200: "#fde68a"
+    readonly property color amber600: "#d97706"
+    readonly property color amber700: "#b45309"
+    readonly property color green50: "#f0fdf4"
+    readonly property color green100: "#dcfce7"
+    readonly property color green200: "#bbf7d0"
+    readonly property color green600: "#16a34a"
+    readonly property color green700: "#15803d"
+    readonly property color blue500: "#3b82f6"
+    readonly property color blue600: "#2563eb"
+    readonly property color switchOff: "#d1d5db"
+    readonly property color dotInactive: "#9ca3af"
+    readonly property color placeholder: "#9ca3af"
+    readonly property color border: "#e5e7eb"
+    readonly property color codeBox: "#f3f4f6"
+
+    // Type.
+    readonly property string fontFamily: "Outfit"
+    readonly property string monoFamily: "Liberation Mono"
+    readonly property int weightLight: Font.Light
+    readonly property int weightRegular: Font.Normal
+    readonly property int weightMedium: Font.Medium
+    readonly property int weightSemibold: Font.DemiBold
+
+    // Radii.
+    readonly property int radiusTag: 4
+    readonly property int radiusButton: 6
+    readonly property int radiusTile: 8
+    readonly property int radiusCard: 12
+
+    // Motion.
+    readonly property int colorChangeMs: 150
+    readonly property int switchMs: 200
+    readonly property int entranceFadeMs: 300
+    // cubic-bezier(0.4, 0, 0.2, 1) for controls; cubic-bezier(0.25, 0.1, 0.35, 1) for entrances.
+    readonly property var controlBezier: [0.4, 0, 0.2, 1, 1, 1]
+    readonly property var entranceBezier: [0.25, 0.1, 0.35, 1, 1, 1]
+
+    // Severity colours of the review page: chip background and text, detail box, tag background
+    // and text. A severity outside the four has no tint.
+    function severityColors(severity) {
+        switch (severity) {
+        case "CRITICAL":
+            return { chip: red50, chipText: red700, detail: red50, tag: red100, tagText: red700 }
+        case "HIGH":
+            return { chip: orange50Shade, chipText: orange700Shade, detail: orange50Shade, tag: orange100Shade, tagText: orange700Shade }
+        case "MEDIUM":
+            return { chip: amber50, chipText: amber700, detail: amber50, tag: amber100, tagText: amber700 }
+        case "LOW":
+            return { chip: green50, chipText: green700, detail: green50, tag: green100, tagText: green700 }
+        default:
+            return { chip: "transparent", chipText: slate, detail: "transparent", tag: "transparent", tagText: slate }
+        }
+    }
+}

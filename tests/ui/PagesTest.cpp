@@ -1,0 +1,344 @@
+// The pages as the window draws them (offscreen, software renderer): routing, what each page shows,
+// and what a click on each control does to the state.
+
+#include "engine/detect/Detector.h"
+#include "engine/policy/DefaultRules.h"
+#include "ui/support/PageHarness.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using core::AppState;
+using core::PauseState;
+using test::PageHarness;
+
+Q_DECLARE_METATYPE(corvane::core::PauseState)
+
+namespace {
+
+constexpr qint64 MINUTE_MS = 60 * 1000;
+
+const QString SEVERE_TEXT = QStringLiteral("key AKIAIOSFODNN7EXAMPLE and mail dana@example.com");
+const QString EMAIL_TEXT = QStringLiteral("write to dana@example.com");
+
+core::ScanResultPtr scan(const QString& text)
+{
+    detect::Detector detector(policy::DEFAULT_RULES, {});
+    return std::make_shared<policy::ScanResult>(detector.scan(text.toStdU16String()));
+}
+
+void becomeRunning(AppState& state)
+{
+    state.setFirstRun(false);
+    state.setLoading(false);
+}
+
+// A control's object name and the pause it leaves (nullopt: no pause).
+struct PauseCase
+{
+    QString control;
+    PauseState expected;
+};
+
+} // namespace
+
+class PagesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void routing_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<AppState::PageId>("page");
+        QTest::addColumn<QString>("shownItem");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("loading") << true << true << AppState::PageId::Main << QStringLiteral("loadingText")
+                                 << QStringLiteral("Loading...");
+        QTest::newRow("first run shows setup whatever the page")
+            << false << true << AppState::PageId::Settings << QStringLiteral("routeLabel") << QStringLiteral("setup");
+        QTest::newRow("main") << false << false << AppState::PageId::Main << QStringLiteral("statusHeading")
+                              << QStringLiteral("Protection Active");
+        QTest::newRow("settings") << false << false << AppState::PageId::Settings << QStringLiteral("routeLabel")
+                                  << QStringLiteral("settings");
+        QTest::newRow("login") << false << false << AppState::PageId::Login << QStringLiteral("routeLabel")
+                               << QStringLiteral("login");
+    }
+
+    void routing()
+    {
+        QFETCH(bool, loading);
+        QFETCH(bool, firstRun);
+        QFETCH(AppState::PageId, page);
+        QFETCH(QString, shownItem);
+        QFETCH(QString, text);
+
+        PageHarness h;
+        QVERIFY(h.load());
+        h.state.setFirstRun(firstRun);
+        h.state.setCurrentPage(page);
+        h.state.setLoading(loading);
+        QTRY_COMPARE(h.textOf(shownItem), text);
+    }
+
+    void aDetectionOpensTheReviewPageAndLeavingReturnsToMain()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        QVERIFY(h.load());
+        QVERIFY(h.find(QStringLiteral("statusCard")));
+
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QTRY_VERIFY(h.find(QStringLiteral("detectionHeader")));
+        QCOMPARE(h.textOf(QStringLiteral("detectionTitle")), QStringLiteral("Sensitive Data Detected"));
+        QCOMPARE(h.textOf(QStringLiteral("issueCount")), QStringLiteral("2 issues found in clipboard"));
+        QCOMPARE(h.findAll(QStringLiteral("categoryChip")).size(), 2);
+        QCOMPARE(h.findAll(QStringLiteral("detailBox")).size(), 2);
+        QCOMPARE(h.textOf(QStringLiteral("detailLabel")), QStringLiteral("API Key / Token"));
+        QCOMPARE(h.textOf(QStringLiteral("severityTag")), QStringLiteral("CRITICAL"));
+        QCOMPARE(h.textOf(QStringLiteral("matchCount")), QStringLiteral("1 match found"));
+        QVERIFY(h.textOf(QStringLiteral("previewText")).contains(QStringLiteral("[REDACTED_")));
+
+        PageHarness::click(h.find(QStringLiteral("keepOriginalButton")));
+        QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+        QCOMPARE(h.state.currentDetection(), nullptr);
+        QCOMPARE(h.state.stats().allowed, 1);
+    }
+
+    // Under the default rules an e-mail address alone is allowed: not severe.
+    void anAllowedResultHasTheWarningHeader()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentDetection(scan(EMAIL_TEXT), EMAIL_TEXT);
+        QVERIFY(h.load());
+        QCOMPARE(h.textOf(QStringLiteral("detectionTitle")), QStringLiteral("Warning"));
+        QCOMPARE(h.textOf(QStringLiteral("issueCount")), QStringLiteral("1 issue found in clipboard"));
+
+        PageHarness::click(h.find(QStringLiteral("backButton")));
+        QCOMPARE(h.state.currentPage(), AppState::PageId::Main);
+        QCOMPARE(h.state.stats(), core::SessionStats {});
+    }
+
+    void mainPageControls_data()
+    {
+        QTest::addColumn<bool>("startPaused");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<PauseState>("expected");
+
+        const qint64 now = test::FakeClock().now;
+        QTest::newRow("Pause") << false << QStringLiteral("pauseButton") << PauseState::untilResumed();
+        QTest::newRow("5 min") << false << QStringLiteral("pause5MinButton") << PauseState::until(now + 5 * MINUTE_MS);
+        QTest::newRow("1 hour") << false << QStringLiteral("pause1HourButton") << PauseState::until(now + 60 * MINUTE_MS);
+        QTest::newRow("Resume") << true << QStringLiteral("resumeButton") << PauseState::resumed();
+    }
+
+    void mainPageControls()
+    {
+        QFETCH(bool, startPaused);
+        QFETCH(QString, control);
+        QFETCH(PauseState, expected);
+
+        PageHarness h;
+        becomeRunning(h.state);
+        if (startPaused)
+            h.state.setPauseState(PauseState::until(h.clock.now + MINUTE_MS));
+        QVERIFY(h.load());
+        QQuickItem* button = h.find(control);
+        QVERIFY(button);
+        PageHarness::click(button);
+        QCOMPARE(h.state.pauseState(), expected);
+    }
+
+    void mainPageRedrawsWhenThePauseChanges()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        QVERIFY(h.load());
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+        QVERIFY(h.find(QStringLiteral("pauseButton")));
+        QVERIFY(!h.find(QStringLiteral("resumeButton")));
+
+        PageHarness::click(h.find(QStringLiteral("pause5MinButton")));
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 5m"));
+        QCOMPARE(h.textOf(QStringLiteral("statusText")), QStringLiteral("Clipboard monitoring is paused"));
+        QVERIFY(!h.find(QStringLiteral("pauseButton")));
+        QVERIFY(h.find(QStringLiteral("resumeButton")));
+
+        // The pause runs out: the next read ends it, and the page shows protection again without a
+        // binding seeing its own input change under it.
+        h.clock.now += 5 * MINUTE_MS;
+        h.state.incrementStat(AppState::StatKey::Blocked);
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+        QCOMPARE(h.state.pauseState(), PauseState::resumed());
+        QCOMPARE(h.find(QStringLiteral("statBlocked"))->property("value").toString(), QStringLiteral("1"));
+    }
+
+    void settingsButtonsOpenSettings_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("gear") << QStringLiteral("settingsButton");
+        QTest::newRow("footer") << QStringLiteral("openSettingsButton");
+    }
+
+    void settingsButtonsOpenSettings()
+    {
+        QFETCH(QString, control);
+        PageHarness h;
+        becomeRunning(h.state);
+        QVERIFY(h.load());
+        PageHarness::click(h.find(control));
+        QCOMPARE(h.state.currentPage(), AppState::PageId::Settings);
+    }
+
+    void reviewPagePauses_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<PauseState>("expected");
+
+        const qint64 now = test::FakeClock().now;
+        QTest::newRow("5 min") << QStringLiteral("pause5MinButton") << PauseState::until(now + 5 * MINUTE_MS);
+        QTest::newRow("1 hour") << QStringLiteral("pause1HourButton") << PauseState::until(now + 60 * MINUTE_MS);
+        QTest::newRow("Until resumed") << QStringLiteral("pauseUntilResumedButton") << PauseState::untilResumed();
+    }
+
+    void reviewPagePauses()
+    {
+        QFETCH(QString, control);
+        QFETCH(PauseState, expected);
+
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QVERIFY(h.load());
+        PageHarness::click(h.find(control));
+        QCOMPARE(h.state.pauseState(), expected);
+        QCOMPARE(h.state.currentDetection(), nullptr);
+        QCOMPARE(h.state.stats(), core::SessionStats {});
+    }
+
+    void copySafeShowsCopiedThenIgnoresClicksUntilItLeaves()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QVERIFY(h.load());
+        QQuickItem* copySafe = h.find(QStringLiteral("copySafeButton"));
+        QCOMPARE(copySafe->property("text").toString(), QStringLiteral("Copy Safe"));
+
+        PageHarness::click(copySafe);
+        QTRY_COMPARE(copySafe->property("text").toString(), QStringLiteral("Copied!"));
+        QCOMPARE(h.clipboard.writes.size(), 1);
+        QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+        QCOMPARE(h.state.stats().sanitized, 1);
+
+        // Disabled: a second click neither writes nor counts.
+        QVERIFY(!copySafe->isEnabled());
+        PageHarness::click(copySafe);
+        QTest::qWait(50);
+        QCOMPARE(h.clipboard.writes.size(), 1);
+        QCOMPARE(h.state.stats().sanitized, 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("statusCard")), 3000);
+        QCOMPARE(h.state.currentDetection(), nullptr);
+    }
+
+    void withoutSanitizedTextKeepOriginalSpansTheRow()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        auto result = std::make_shared<policy::ScanResult>(*scan(SEVERE_TEXT));
+        result->sanitizedText.reset();
+        h.state.setCurrentDetection(result, SEVERE_TEXT);
+        QVERIFY(h.load());
+        QVERIFY(!h.find(QStringLiteral("copySafeButton")));
+        QVERIFY(!h.find(QStringLiteral("previewCard")));
+        QQuickItem* keep = h.find(QStringLiteral("keepOriginalButton"));
+        QQuickItem* pausePanel = h.find(QStringLiteral("pausePanel"));
+        QCOMPARE(keep->width(), pausePanel->width());
+    }
+
+    // The shared controls on their own.
+    void disabledButtonIgnoresClicksAndSwitchStaysAsDrawn()
+    {
+        PageHarness h;
+        QVERIFY(h.load());
+        QQmlComponent component(h.view().engine());
+        component.setData(R"(
+            import QtQuick
+            import Corvane
+            Column {
+                property int clicks: 0
+                property var requests: []
+                Button { objectName: "disabled"; text: "Off"; enabled: false; onClicked: parent.clicks++ }
+                Button { objectName: "enabled"; text: "On"; variant: "outline"; onClicked: parent.clicks++ }
+                Switch { objectName: "switch"; checked: false; onCheckedChange: (value) => parent.requests.push(value) }
+            }
+        )", QUrl(QStringLiteral("qrc:/controls-test.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* column = qobject_cast<QQuickItem*>(object.get());
+        column->setParentItem(h.view().contentItem());
+        column->setZ(10);
+        QTRY_VERIFY(column->height() > 0);
+
+        auto child = [&](const char* name) { return column->findChild<QQuickItem*>(QString::fromLatin1(name)); };
+        QCOMPARE(child("disabled")->opacity(), 0.5);
+        PageHarness::click(child("disabled"));
+        QCOMPARE(column->property("clicks").toInt(), 0);
+        PageHarness::click(child("enabled"));
+        QCOMPARE(column->property("clicks").toInt(), 1);
+
+        QQuickItem* toggle = child("switch");
+        PageHarness::click(toggle);
+        QCOMPARE(column->property("requests").toList(), QVariantList { true });
+        QCOMPARE(toggle->property("checked").toBool(), false);
+    }
+
+    void aPageThatFailsToDrawShowsTheErrorScreen()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        QVERIFY(h.load());
+        QQmlComponent component(h.view().engine());
+        component.setData(R"(
+            import QtQuick
+            import Corvane
+            ErrorBoundary {
+                id: boundary
+                anchors.fill: parent
+                Loader {
+                    anchors.fill: parent
+                    sourceComponent: Component { Rectangle { required property string notGiven } }
+                    onStatusChanged: if (status === Loader.Error) boundary.failedToLoad("broken")
+                }
+            }
+        )", QUrl(QStringLiteral("qrc:/boundary-test.qml")));
+        QQmlContext context(h.view().engine());
+        std::unique_ptr<QObject> object(component.beginCreate(&context));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        object->setProperty("errorLog", QVariant::fromValue(h.root()->property("errorLog").value<QObject*>()));
+        component.completeCreate();
+        auto* boundary = qobject_cast<QQuickItem*>(object.get());
+        boundary->setParentItem(h.view().contentItem());
+        boundary->setZ(10);
+
+        QTRY_VERIFY(boundary->property("hasError").toBool());
+        auto* heading = boundary->findChild<QQuickItem*>(QStringLiteral("errorHeading"));
+        auto* report = boundary->findChild<QQuickItem*>(QStringLiteral("errorReport"));
+        QVERIFY(heading && report);
+        QCOMPARE(heading->property("text").toString(), QStringLiteral("Something went wrong"));
+        const QString text = report->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("Cannot draw the broken page\n\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("notGiven")), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(PagesTest)
+#include "PagesTest.moc"

@@ -1,0 +1,198 @@
+// corvane-screenshots: renders every state of the pages to PNG files, one per state, so the look can
+// be compared at a glance. Run it on the offscreen platform (scripts/screenshots does), where the
+// software renderer draws the same pixels on every machine.
+//
+//   corvane-screenshots <output directory>
+
+#include "core/json/PolicyJson.h"
+#include "engine/detect/Detector.h"
+#include "engine/policy/DefaultRules.h"
+#include "ui/support/PageHarness.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using namespace corvane;
+using core::AppState;
+using core::PauseState;
+
+namespace {
+
+constexpr qint64 MINUTE_MS = 60 * 1000;
+
+core::ScanResultPtr scan(const QString& text)
+{
+    detect::Detector detector(policy::DEFAULT_RULES, {});
+    return std::make_shared<policy::ScanResult>(detector.scan(text.toStdU16String()));
+}
+
+std::optional<core::PolicyConfig> workspaceConfig()
+{
+    const QByteArray json = R"({
+        "workspaceId": "ws_01", "workspaceName": "Acme Engineering", "policyMode": "ENFORCE",
+        "rules": [
+            {"id": "r1", "category": "SECRET_TOKEN", "severity": "CRITICAL", "action": "BLOCK", "enabled": true},
+            {"id": "r2", "category": "PRIVATE_KEY", "severity": "CRITICAL", "action": "BLOCK", "enabled": true},
+            {"id": "r3", "category": "EMAIL", "severity": "LOW", "action": "WARN", "enabled": true},
+            {"id": "r4", "category": "PHONE", "severity": "LOW", "action": "ALLOW", "enabled": false}
+        ],
+        "allowlist": []
+    })";
+    return core::PolicyConfig::fromStored(QJsonDocument::fromJson(json).object());
+}
+
+void becomeRunning(AppState& state)
+{
+    state.setFirstRun(false);
+    state.setLoading(false);
+}
+
+const QString SEVERE_TEXT = QStringLiteral(
+    "deploy:\n  aws_access_key_id = AKIAIOSFODNN7EXAMPLE\n  password: hunter2hunter2\n  owner: dana@example.com\n");
+const QString WARNING_TEXT = QStringLiteral("Please reply to dana@example.com by Friday.");
+
+QString longText()
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("line %1: key AKIAIOSFODNN7EXAMPL%2 mail user%1@example.com call 415-555-01%3\n")
+                    .arg(i).arg(QChar(u'A' + i)).arg(10 + i);
+    text += QStringLiteral("card 4111 1111 1111 1111 ssn 123-45-6789 at 1600 Pennsylvania Avenue, Washington 20500\n");
+    text += QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA7\n-----END RSA PRIVATE KEY-----\n");
+    text += QStringLiteral("postgres://admin:s3cretpass@db.internal:5432/app");
+    return text;
+}
+
+struct Scene
+{
+    const char* name;
+    std::function<void(test::PageHarness&)> prepare;
+};
+
+const Scene SCENES[] = {
+    { "loading", [](test::PageHarness&) {} },
+    { "main-default", [](test::PageHarness& h) { becomeRunning(h.state); } },
+    { "main-paused",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setPauseState(PauseState::untilResumed());
+      } },
+    { "main-timed-pause",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 1000));
+      } },
+    { "main-resuming",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setProtectionEnabled(false);
+          h.state.setPauseState(PauseState::until(h.clock.now - 1000));
+      } },
+    { "main-workspace",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_01"), QStringLiteral("Acme Engineering"),
+                          QStringLiteral("dana@example.com"), QStringLiteral("user_01"));
+          h.state.setConfig(workspaceConfig());
+          h.state.setLastSyncAt(QStringLiteral("2026-12-15T09:41:00.000Z"));
+          for (auto [key, times] : { std::pair { AppState::StatKey::Blocked, 3 }, { AppState::StatKey::Warned, 12 },
+                                     { AppState::StatKey::Sanitized, 7 }, { AppState::StatKey::Allowed, 1 } })
+              for (int i = 0; i < times; ++i)
+                  h.state.incrementStat(key);
+      } },
+    { "main-local",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setLocalOnlyMode(true);
+      } },
+    { "detection-severe",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+      } },
+    { "detection-warning",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          h.state.setCurrentDetection(scan(WARNING_TEXT), WARNING_TEXT);
+      } },
+    { "detection-without-sanitized-text",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          auto result = std::make_shared<policy::ScanResult>(*scan(SEVERE_TEXT));
+          result->sanitizedText.reset();
+          h.state.setCurrentDetection(result, SEVERE_TEXT);
+      } },
+    { "detection-long-many",
+      [](test::PageHarness& h) {
+          becomeRunning(h.state);
+          const QString text = longText();
+          h.state.setCurrentDetection(scan(text), text);
+      } },
+};
+
+// The error screen as a page that fails to draw leaves it: the message and the QML engine's own
+// error list.
+void showError(test::PageHarness& h)
+{
+    QQmlComponent broken(h.view().engine());
+    broken.setData("import QtQuick\nItem {\n    required property QtObject model\n    Text { text: model.title }\n}\n",
+                   QUrl(QStringLiteral("qrc:/qt/qml/Corvane/qml/pages/SettingsPage.qml")));
+    std::unique_ptr<QObject> page(broken.create());
+    QStringList errors;
+    for (const QQmlError& error : broken.errors())
+        errors.append(error.toString());
+    QMetaObject::invokeMethod(h.root(), "fail", Q_ARG(QVariant, QStringLiteral("Cannot draw the settings page")),
+                              Q_ARG(QVariant, errors.join(u'\n')));
+}
+
+bool render(test::PageHarness& h, const QDir& out, const QString& name)
+{
+    test::PageHarness::settle();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    if (!h.view().grabWindow().save(path)) {
+        std::fprintf(stderr, "corvane-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: corvane-screenshots <output directory>\n");
+        return 2;
+    }
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "corvane-screenshots: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    bool ok = true;
+    for (const Scene& scene : SCENES) {
+        test::PageHarness h;
+        scene.prepare(h);
+        ok = h.load() && render(h, out, QString::fromLatin1(scene.name)) && ok;
+    }
+    test::PageHarness h;
+    becomeRunning(h.state);
+    if (h.load()) {
+        showError(h);
+        ok = render(h, out, QStringLiteral("error")) && ok;
+    } else {
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}

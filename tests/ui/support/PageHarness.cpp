@@ -1,0 +1,97 @@
+#include "ui/support/PageHarness.h"
+
+#include "ui/PageEngine.h"
+#include "ui/theme/Assets.h"
+
+#include <QQmlError>
+#include <QQuickStyle>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(CorvanePlugin)
+
+namespace corvane::test {
+
+RouteSource::RouteSource(core::AppState& state) : m_state(state)
+{
+    using core::AppState;
+    for (auto signal : { &AppState::isLoadingChanged, &AppState::isFirstRunChanged, &AppState::currentPageChanged })
+        connect(&m_state, signal, this, &RouteSource::routeChanged);
+}
+
+PageHarness::PageHarness()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    ui::registerFonts();
+    m_errorLog = ui::preparePageEngine(m_engine);
+    m_view = std::make_unique<QQuickView>(&m_engine, nullptr);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(420, 720);
+}
+
+PageHarness::~PageHarness()
+{
+    m_view.reset();
+}
+
+bool PageHarness::load()
+{
+    m_view->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue<QObject*>(&route) },
+                                   { QStringLiteral("models"), QVariant::fromValue<QObject*>(&models) },
+                                   { QStringLiteral("errorLog"), QVariant::fromValue<QObject*>(m_errorLog) } });
+    m_view->setSource(ui::ROOT_URL);
+    if (m_view->status() != QQuickView::Ready) {
+        for (const QQmlError& error : m_view->errors())
+            qWarning().noquote() << error.toString();
+        return false;
+    }
+    m_view->show();
+    return QTest::qWaitForWindowExposed(m_view.get());
+}
+
+QQuickItem* PageHarness::root() const
+{
+    return m_view->rootObject();
+}
+
+QList<QQuickItem*> PageHarness::findAll(const QString& objectName) const
+{
+    // The visual tree, not the object tree: a Repeater's items are not its QObject children.
+    QList<QQuickItem*> found;
+    QList<QQuickItem*> pending { root() };
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (item->objectName() == objectName)
+            found.append(item);
+        pending.append(item->childItems());
+    }
+    return found;
+}
+
+QQuickItem* PageHarness::find(const QString& objectName) const
+{
+    const QList<QQuickItem*> items = findAll(objectName);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString PageHarness::textOf(const QString& objectName) const
+{
+    QQuickItem* item = find(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+void PageHarness::click(QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void PageHarness::settle()
+{
+    // The last block enters after 0.4 s and takes 0.3 s.
+    QTest::qWait(900);
+}
+
+} // namespace corvane::test

@@ -1,0 +1,70 @@
+#pragma once
+
+// PageHarness: the window's content (the root, the pages and their models) as the program draws it,
+// over an AppState and fake facilities, in a 420×720 view. Page tests click through it and the
+// screenshot tool renders it.
+
+#include "core/controller/AppController.h"
+#include "core/fakes/FakeFacilities.h"
+#include "core/state/AppState.h"
+#include "ui/models/PageModels.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <memory>
+
+namespace corvane::test {
+
+// The controller's route for the root, computed from the state as the controller does.
+class RouteSource : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int route READ route NOTIFY routeChanged)
+
+public:
+    explicit RouteSource(core::AppState& state);
+    int route() const { return int(core::AppController::routeFor(m_state)); }
+
+signals:
+    void routeChanged();
+
+private:
+    core::AppState& m_state;
+};
+
+class PageHarness
+{
+public:
+    PageHarness();
+    ~PageHarness();
+
+    // Loads the root; false (with the errors printed) when it cannot be created.
+    bool load();
+    QQuickView& view() { return *m_view; }
+    QQuickItem* root() const;
+
+    // The visible items named `objectName` on the current page, in tree order; the first, or null.
+    QList<QQuickItem*> findAll(const QString& objectName) const;
+    QQuickItem* find(const QString& objectName) const;
+    QString textOf(const QString& objectName) const;
+    // A left click in the middle of the item, as the pointer would.
+    static void click(QQuickItem* item);
+    // Waits until the blocks of the current page have entered.
+    static void settle();
+
+    FakeClock clock;
+    FakeClipboard clipboard;
+    core::AppState state { clock };
+    ui::PageModels models { state, clipboard, clock };
+    RouteSource route { state };
+
+private:
+    QQmlEngine m_engine;
+    QObject* m_errorLog = nullptr; // owned by the engine
+    std::unique_ptr<QQuickView> m_view;
+};
+
+} // namespace corvane::test
