@@ -30,6 +30,11 @@ QUIET_SECONDS=2.5
 WAIT_SECONDS=5
 
 WINDOW=""
+# The colour at the top left of the window tells the pages apart: the review page's header band
+# (red when severe) or the slate header bar of the main page.
+REVIEW_SEVERE="#FEF2F2"
+MAIN_HEADER="#0B363D"
+REDACTED_KEY="[REDACTED_AWS_KEY]"
 
 # Starts the program and waits for its window; fails when the window never shows.
 launch_and_find_window() {
@@ -86,6 +91,13 @@ menu_screenshot() {
 
 window_screenshot() { import -window "$WINDOW" "$ARTIFACTS/$1.png"; }
 
+pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+showing_page() { [ "$(pixel_at 5 5)" = "$1" ]; }
+clipboard_holds() { timeout 5 xclip -selection clipboard -o 2>/dev/null | grep -qF -- "$1"; }
+clipboard_lacks() { ! clipboard_holds "$1"; }
+# Keys go to the focused window: Tab walks the page's controls in order, space presses one.
+press_keys() { xdotool key --delay 150 "$@"; }
+
 nothing_posted_since() {
     sleep "$QUIET_SECONDS"
     [ "$(notification_count)" -eq "$1" ]
@@ -124,6 +136,35 @@ scenario_detection() {
     check "the window is shown and has the focus" wait_until "$WAIT_SECONDS" window_shown_and_focused "$WINDOW"
     sleep 0.5
     window_screenshot window-detection
+}
+
+# (2b) The review page, driven from the keyboard: "Copy Safe" puts the sanitized text on the
+# clipboard and returns to the main page; "Until resumed" holds detection back until "Resume" on
+# the main page.
+scenario_review_page() {
+    echo "== the review page"
+    check "the detection shows its review page with the severe header" \
+        wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
+    press_keys Tab Tab space # the back arrow, then "Copy Safe"
+    check "\"Copy Safe\" puts the sanitized text on the clipboard" \
+        wait_until "$WAIT_SECONDS" clipboard_holds "$REDACTED_KEY"
+    check "the access key is no longer on the clipboard" clipboard_lacks "$ACCESS_KEY_TEXT"
+    check "the main page follows" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    sleep 1
+    window_screenshot window-main-after-copy-safe
+    copy_text "$SECOND_ACCESS_KEY_TEXT"
+    check "a new detection opens the review page" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
+    press_keys Tab Tab Tab Tab Tab Tab space # ... "5 min", "1 hour", "Until resumed"
+    check "\"Until resumed\" returns to the main page" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    local mark
+    mark=$(notification_count)
+    copy_text "$ACCESS_KEY_TEXT"
+    check "while paused from the review page, a copied access key raises nothing" nothing_posted_since "$mark"
+    window_screenshot window-main-paused
+    press_keys Tab Tab space # the gear, then "Resume"
+    check "\"Resume\" on the main page scans the text copied during the pause" \
+        wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" "$FOUND_ONE"
+    check "and its review page opens" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
 }
 
 # (3) An e-mail address alone is no reason to interrupt: no notification, the window stays hidden.
@@ -209,6 +250,7 @@ scenario_second_launch() {
 
 scenario_fresh_start
 if scenario_detection; then
+    scenario_review_page
     scenario_email_only
     scenario_pause_and_scan
     scenario_hide_and_show

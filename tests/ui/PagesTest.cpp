@@ -249,6 +249,31 @@ private slots:
         QCOMPARE(h.state.currentDetection(), nullptr);
     }
 
+    // Tab walks the controls in their order and Space presses the focused one.
+    void theKeyboardReachesEveryControl()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QVERIFY(h.load());
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+
+        const QStringList order { QStringLiteral("backButton"), QStringLiteral("copySafeButton"),
+                                  QStringLiteral("keepOriginalButton"), QStringLiteral("pause5MinButton"),
+                                  QStringLiteral("pause1HourButton"), QStringLiteral("pauseUntilResumedButton") };
+        for (const QString& name : order) {
+            QTest::keyClick(&h.view(), Qt::Key_Tab);
+            QQuickItem* focused = h.view().activeFocusItem();
+            QVERIFY(focused);
+            QCOMPARE(focused->objectName(), name);
+            QVERIFY(focused->property("visualFocus").toBool());
+        }
+        QTest::keyClick(&h.view(), Qt::Key_Space);
+        QCOMPARE(h.state.pauseState(), PauseState::untilResumed());
+        QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+    }
+
     void withoutSanitizedTextKeepOriginalSpansTheRow()
     {
         PageHarness h;
