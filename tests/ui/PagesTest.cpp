@@ -62,13 +62,14 @@ private slots:
         QTest::newRow("loading") << true << true << AppState::PageId::Main << QStringLiteral("loadingText")
                                  << QStringLiteral("Loading...");
         QTest::newRow("first run shows setup whatever the page")
-            << false << true << AppState::PageId::Settings << QStringLiteral("routeLabel") << QStringLiteral("setup");
+            << false << true << AppState::PageId::Settings << QStringLiteral("protectionText")
+            << QStringLiteral("Your clipboard will be protected");
         QTest::newRow("main") << false << false << AppState::PageId::Main << QStringLiteral("statusHeading")
                               << QStringLiteral("Protection Active");
-        QTest::newRow("settings") << false << false << AppState::PageId::Settings << QStringLiteral("routeLabel")
-                                  << QStringLiteral("settings");
-        QTest::newRow("login") << false << false << AppState::PageId::Login << QStringLiteral("routeLabel")
-                               << QStringLiteral("login");
+        QTest::newRow("settings") << false << false << AppState::PageId::Settings << QStringLiteral("versionTag")
+                                  << QStringLiteral("v1.0.0");
+        QTest::newRow("login") << false << false << AppState::PageId::Login << QStringLiteral("localModeButton")
+                               << QStringLiteral("Continue without signing in (local mode)");
     }
 
     void routing()

@@ -1,6 +1,7 @@
 #include "shell/app/ShellApplication.h"
 
 #include "core/BuildConfig.h"
+#include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
 #include "core/network/NetworkPolicy.h"
 #include "core/platform/PermissionGuard.h"
@@ -77,6 +78,9 @@ struct ShellApplication::Parts
     std::unique_ptr<core::SettingsStore> settings;
     std::unique_ptr<core::PlatformOperations> platform;
     std::unique_ptr<core::AppController> controller;
+    // The cloud service is reached only through its own policy: its origin and nothing else.
+    core::PolicyNetworkAccessManager cloudNetwork { core::Access::CloudClient(QUrl(QString::fromUtf16(core::API_BASE_URL))) };
+    core::CloudClient cloud { QUrl(QString::fromUtf16(core::API_BASE_URL)), cloudNetwork };
     std::unique_ptr<ui::PageModels> pageModels;
     PolicyNetworkFactory networkFactory;
     std::unique_ptr<QQmlEngine> engine;
@@ -171,7 +175,15 @@ core::Outcome<void> ShellApplication::start()
         p.platform = std::make_unique<core::PlatformOperations>(*p.guardedNotifications, *p.guardedWindow, *p.guardedLinks);
         p.controller = std::make_unique<core::AppController>(*p.state, *p.settings, *p.guardedClipboard, *p.platform,
                                                              *p.guardedEvents, p.clock);
-        p.pageModels = std::make_unique<ui::PageModels>(*p.state, *p.guardedClipboard, p.clock);
+        p.pageModels = std::make_unique<ui::PageModels>(ui::PageServices {
+            .state = *p.state,
+            .settings = *p.settings,
+            .clipboard = *p.guardedClipboard,
+            .platform = *p.platform,
+            .cloud = p.cloud,
+            .clock = p.clock,
+            .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),
+        });
         p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) },
                                          { QStringLiteral("models"), QVariant::fromValue(p.pageModels.get()) },
                                          { QStringLiteral("errorLog"), QVariant::fromValue(p.qmlErrors) } });

@@ -2,11 +2,13 @@
 
 namespace corvane::ui {
 
-PageModels::PageModels(core::AppState& state, core::ClipboardFacility& clipboard, const core::Clock& clock,
-                       QObject* parent)
+PageModels::PageModels(const PageServices& s, QObject* parent)
     : QObject(parent)
-    , m_main(state, clock)
-    , m_detection(state, clipboard, clock)
+    , m_setup(s.state, s.settings, s.platform, s.websiteUrl)
+    , m_login(s.state, s.settings, s.cloud, s.platform, s.clock, s.websiteUrl)
+    , m_main(s.state, s.clock)
+    , m_settings(s.state, s.settings, s.platform, s.websiteUrl)
+    , m_detection(s.state, s.clipboard, s.clock)
 {
 }
 

@@ -1,33 +1,61 @@
 #pragma once
 
 // PageModels: the view model of every page, made once over the core and handed to the window's
-// root, which gives each page its own.
+// root, which gives each page its own. A page calls its model's `shown()` each time it appears, so
+// what the page keeps of its own starts afresh.
 
+#include "core/cloud/CloudClient.h"
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
+#include "core/platform/PlatformOperations.h"
+#include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 #include "ui/models/DetectionPageModel.h"
+#include "ui/models/LoginPageModel.h"
 #include "ui/models/MainPageModel.h"
+#include "ui/models/SettingsPageModel.h"
+#include "ui/models/SetupPageModel.h"
 
 #include <QObject>
 
 namespace corvane::ui {
 
+// What the models work with; every reference outlives them.
+struct PageServices
+{
+    core::AppState& state;
+    core::SettingsStore& settings;
+    core::ClipboardFacility& clipboard;
+    core::PlatformOperations& platform;
+    core::CloudClient& cloud;
+    const core::Clock& clock;
+    // The maker's web site, without a trailing slash.
+    QString websiteUrl;
+};
+
 class PageModels : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QObject* setup READ setup CONSTANT)
+    Q_PROPERTY(QObject* login READ login CONSTANT)
     Q_PROPERTY(QObject* main READ main CONSTANT)
+    Q_PROPERTY(QObject* settings READ settings CONSTANT)
     Q_PROPERTY(QObject* detection READ detection CONSTANT)
 
 public:
-    PageModels(core::AppState& state, core::ClipboardFacility& clipboard, const core::Clock& clock,
-               QObject* parent = nullptr);
+    explicit PageModels(const PageServices& services, QObject* parent = nullptr);
 
+    SetupPageModel* setup() { return &m_setup; }
+    LoginPageModel* login() { return &m_login; }
     MainPageModel* main() { return &m_main; }
+    SettingsPageModel* settings() { return &m_settings; }
     DetectionPageModel* detection() { return &m_detection; }
 
 private:
+    SetupPageModel m_setup;
+    LoginPageModel m_login;
     MainPageModel m_main;
+    SettingsPageModel m_settings;
     DetectionPageModel m_detection;
 };
 

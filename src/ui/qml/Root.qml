@@ -21,10 +21,10 @@ ErrorBoundary {
         anchors.fill: parent
         sourceComponent: ({
             loading: loadingScreen,
-            setup: pendingPage,
-            login: pendingPage,
+            setup: setupPage,
+            login: loginPage,
             main: mainPage,
-            settings: pendingPage,
+            settings: settingsPage,
             detection: detectionPage
         })[root.routeName]
         onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.routeName)
@@ -34,6 +34,18 @@ ErrorBoundary {
         id: loadingScreen
 
         LoadingScreen {}
+    }
+
+    Component {
+        id: setupPage
+
+        SetupPage { model: root.models.setup }
+    }
+
+    Component {
+        id: loginPage
+
+        LoginPage { model: root.models.login }
     }
 
     Component {
@@ -48,19 +60,9 @@ ErrorBoundary {
         DetectionPage { model: root.models.detection }
     }
 
-    // The pages still to come show their name.
     Component {
-        id: pendingPage
+        id: settingsPage
 
-        Rectangle {
-            color: Theme.cream
-
-            StyledText {
-                objectName: "routeLabel"
-                anchors.centerIn: parent
-                textStyle: "pageTitle"
-                text: root.routeName
-            }
-        }
+        SettingsPage { model: root.models.settings }
     }
 }

@@ -24,8 +24,7 @@ QString routeShown(QWindow* window)
     auto* view = qobject_cast<QQuickView*>(window);
     if (!view || !view->rootObject())
         return {};
-    const auto* label = view->rootObject()->findChild<QObject*>(QStringLiteral("routeLabel"));
-    return label ? label->property("text").toString() : QString();
+    return view->rootObject()->property("routeName").toString();
 }
 
 shell::Manifest embeddedManifest()

@@ -4,6 +4,8 @@
 //
 //   corvane-screenshots <output directory>
 
+#include "core/cloud/TestCertificates.h"
+#include "core/cloud/TestHttpsServer.h"
 #include "core/json/PolicyJson.h"
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
@@ -15,6 +17,8 @@
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QQuickItem>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -71,14 +75,87 @@ QString longText()
     return text;
 }
 
+void showPage(AppState& state, AppState::PageId page)
+{
+    becomeRunning(state);
+    state.setCurrentPage(page);
+}
+
+void signIn(AppState& state, bool withEmail)
+{
+    state.setAuth(QStringLiteral("token"), QStringLiteral("ws_01"), QStringLiteral("Acme Engineering"),
+                  withEmail ? std::optional(QStringLiteral("dana@example.com")) : std::nullopt,
+                  QStringLiteral("user_01"));
+    state.setConfig(workspaceConfig());
+    state.setLastSyncAt(QStringLiteral("2026-12-15T09:41:00.000Z"));
+}
+
+// A scene: how the state looks before the window is drawn, and what the user has done since.
 struct Scene
 {
     const char* name;
     std::function<void(test::PageHarness&)> prepare;
+    std::function<void(test::PageHarness&)> act = [](test::PageHarness&) {};
+    // The scene needs the local cloud service.
+    bool online = false;
 };
 
 const Scene SCENES[] = {
     { "loading", [](test::PageHarness&) {} },
+    { "setup-unknown",
+      [](test::PageHarness& h) {
+          h.state.setLoading(false);
+          h.notifications.setManual(true); // the permission check never answers
+      } },
+    { "setup-granted", [](test::PageHarness& h) { h.state.setLoading(false); } },
+    { "setup-protection-off", [](test::PageHarness& h) { h.state.setLoading(false); },
+      [](test::PageHarness& h) { h.models.setup()->toggleProtection(); } },
+    { "setup-saving",
+      [](test::PageHarness& h) {
+          h.state.setLoading(false);
+          h.store.setManual(true); // the settings file never opens
+      },
+      [](test::PageHarness& h) {
+          QTRY_VERIFY(h.models.setup()->permissionGranted());
+          h.models.setup()->continueSetup();
+      } },
+    { "login-select", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); } },
+    { "login-email-error", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); },
+      [](test::PageHarness& h) {
+          h.models.login()->chooseEmail();
+          h.models.login()->sendLink();
+      } },
+    { "login-email-sent", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); },
+      [](test::PageHarness& h) {
+          h.models.login()->chooseEmail();
+          h.models.login()->setEmail(QStringLiteral("dana@example.com"));
+          h.models.login()->sendLink();
+          QTRY_COMPARE(h.models.login()->emailStep(), QStringLiteral("sent"));
+      },
+      true },
+    { "login-code-busy", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); },
+      [](test::PageHarness& h) {
+          h.models.login()->chooseCode();
+          h.models.login()->setCode(QStringLiteral("abc123"));
+          h.models.login()->connectWithCode();
+      },
+      true },
+    { "settings-connected",
+      [](test::PageHarness& h) {
+          showPage(h.state, AppState::PageId::Settings);
+          signIn(h.state, true);
+      } },
+    { "settings-connected-without-email",
+      [](test::PageHarness& h) {
+          showPage(h.state, AppState::PageId::Settings);
+          signIn(h.state, false);
+      } },
+    { "settings-not-connected", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Settings); } },
+    { "settings-signed-in-without-workspace",
+      [](test::PageHarness& h) {
+          showPage(h.state, AppState::PageId::Settings);
+          h.state.setAuth(QStringLiteral("token"), std::nullopt);
+      } },
     { "main-default", [](test::PageHarness& h) { becomeRunning(h.state); } },
     { "main-paused",
       [](test::PageHarness& h) {
@@ -180,11 +257,40 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The local cloud service of the sign-in scenes: a sent link, and a connect that never answers.
+    QTemporaryDir certificates;
+    test::TestHttpsServer cloud;
+    QString error;
+    const bool online = certificates.isValid() && test::TestCertificates::make(certificates.path(), &error) &&
+                        cloud.listen(certificates.filePath(QStringLiteral("server.crt")),
+                                     certificates.filePath(QStringLiteral("server.key")), &error);
+    if (online) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificates(QSslCertificate::fromPath(certificates.filePath(QStringLiteral("ca.crt"))));
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        test::ScriptedResponse sent;
+        sent.body = "{}";
+        test::ScriptedResponse never;
+        never.hold = true;
+        cloud.respond("/v1/auth/magic-link", sent);
+        cloud.respond("/v1/extension/connect", never);
+    } else {
+        std::fprintf(stderr, "corvane-screenshots: no local cloud service (%s); its scenes are left out\n",
+                     qPrintable(error));
+    }
+
     bool ok = true;
     for (const Scene& scene : SCENES) {
-        test::PageHarness h;
+        if (scene.online && !online)
+            continue;
+        test::PageHarness h(scene.online ? cloud.origin() : QUrl(QStringLiteral("https://127.0.0.1:9")));
         scene.prepare(h);
-        ok = h.load() && render(h, out, QString::fromLatin1(scene.name)) && ok;
+        if (!h.load()) {
+            ok = false;
+            continue;
+        }
+        scene.act(h);
+        ok = render(h, out, QString::fromLatin1(scene.name)) && ok;
     }
     test::PageHarness h;
     becomeRunning(h.state);

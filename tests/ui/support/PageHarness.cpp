@@ -19,7 +19,7 @@ RouteSource::RouteSource(core::AppState& state) : m_state(state)
         connect(&m_state, signal, this, &RouteSource::routeChanged);
 }
 
-PageHarness::PageHarness()
+PageHarness::PageHarness(const QUrl& cloudOrigin) : cloud(cloudOrigin, network)
 {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ui::registerFonts();

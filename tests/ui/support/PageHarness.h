@@ -4,11 +4,16 @@
 // over an AppState and fake facilities, in a 420×720 view. Page tests click through it and the
 // screenshot tool renders it.
 
+#include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
 #include "core/fakes/FakeFacilities.h"
+#include "core/fakes/FakeKeyValueStore.h"
+#include "core/platform/PlatformOperations.h"
+#include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 #include "ui/models/PageModels.h"
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -38,7 +43,9 @@ private:
 class PageHarness
 {
 public:
-    PageHarness();
+    // The sign-in page talks to the cloud service at `cloudOrigin`; by default nothing listens there,
+    // so a connect fails as without a network.
+    explicit PageHarness(const QUrl& cloudOrigin = QUrl(QStringLiteral("https://127.0.0.1:9")));
     ~PageHarness();
 
     // Loads the root; false (with the errors printed) when it cannot be created.
@@ -55,10 +62,29 @@ public:
     // Waits until the blocks of the current page have entered.
     static void settle();
 
+    // The web site's address the pages open links under.
+    static inline const QString WEBSITE = QStringLiteral("https://www.example.test");
+
     FakeClock clock;
     FakeClipboard clipboard;
+    FakeNotifications notifications;
+    FakeWindow window;
+    FakeLinks links;
+    FakeKeyValueStoreFacility store;
     core::AppState state { clock };
-    ui::PageModels models { state, clipboard, clock };
+    core::SettingsStore settings { store };
+    core::PlatformOperations platform { notifications, window, links };
+    QNetworkAccessManager network;
+    core::CloudClient cloud;
+    ui::PageModels models { ui::PageServices {
+        .state = state,
+        .settings = settings,
+        .clipboard = clipboard,
+        .platform = platform,
+        .cloud = cloud,
+        .clock = clock,
+        .websiteUrl = WEBSITE,
+    } };
     RouteSource route { state };
 
 private:

@@ -10,6 +10,8 @@ Item {
     default property alias content: column.data
     property alias spacing: column.spacing
     property alias enterDelay: entrance.delay
+    property alias enterFrom: entrance.from
+    property alias enters: entrance.enabled
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight

@@ -11,6 +11,8 @@ Rectangle {
     property int padding: 16
     property alias spacing: column.spacing
     property alias enterDelay: entrance.delay
+    property alias enterFrom: entrance.from
+    property alias enters: entrance.enabled
 
     implicitWidth: column.implicitWidth + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding

@@ -12,6 +12,8 @@ QtObject {
     property int delay: 0
     // "below", "right", or "none" for blocks that only fade.
     property string from: "below"
+    // Off: the target simply shows.
+    property bool enabled: true
 
     // Seconds into the spring.
     property real time: 0
@@ -46,6 +48,8 @@ QtObject {
     }
 
     Component.onCompleted: {
+        if (!enabled)
+            return
         target.opacity = 0
         target.transform = [shift]
         animation.start()

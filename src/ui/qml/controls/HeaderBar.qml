@@ -2,12 +2,17 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The slate bar at the top of a page: the logo and "Corvane" at the left, the page's header
-// buttons (its children) at the right.
+// The slate bar at the top of a page: the logo and "Corvane" at the left (or a back arrow and the
+// page's title), the page's header buttons (its children) at the right.
 Rectangle {
     id: bar
 
     default property alias actions: actionRow.data
+    property string title: "Corvane"
+    // A back arrow in place of the logo; pressing it emits `back`.
+    property bool showBack: false
+
+    signal back()
 
     implicitHeight: 56
     color: Theme.slate
@@ -18,13 +23,27 @@ Rectangle {
         anchors.rightMargin: 16
         anchors.topMargin: 12
         anchors.bottomMargin: 12
-        spacing: 8
+        spacing: bar.showBack ? 12 : 8
 
-        Logo { side: 32 }
+        Logo {
+            visible: !bar.showBack
+            side: 32
+        }
+
+        HeaderButton {
+            objectName: "headerBackButton"
+            visible: bar.showBack
+            iconName: "arrow-left"
+            text: "Back"
+            padding: 6
+            implicitWidth: 32
+            implicitHeight: 32
+            onClicked: bar.back()
+        }
 
         StyledText {
             textStyle: "headerTitle"
-            text: "Corvane"
+            text: bar.title
             wrapMode: Text.NoWrap
         }
 

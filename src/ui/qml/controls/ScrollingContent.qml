@@ -10,10 +10,11 @@ Flickable {
 
     default property alias content: column.data
     property alias spacing: column.spacing
+    property int bottomPadding: 16
 
     clip: true
     contentWidth: width
-    contentHeight: column.implicitHeight + 32
+    contentHeight: column.implicitHeight + 16 + bottomPadding
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
 

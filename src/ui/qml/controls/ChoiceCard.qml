@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Corvane
+
+// A card that is one big button: a 40 px icon tile and a title over a description, left-aligned.
+// Its border takes `hoverBorderColor` on hover.
+T.AbstractButton {
+    id: control
+
+    property string iconName: ""
+    property color accent: Theme.orange
+    property color hoverBorderColor: Theme.orange30
+    property string title: ""
+    property string description: ""
+
+    implicitWidth: row.implicitWidth + 32
+    implicitHeight: row.implicitHeight + 32
+    padding: 16
+    hoverEnabled: enabled
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+
+    background: Rectangle {
+        radius: Theme.radiusCard
+        color: Theme.white
+        border.width: 1
+        border.color: control.hovered ? control.hoverBorderColor : Theme.slate10
+
+        Behavior on border.color { ColorAnimation { duration: Theme.colorChangeMs } }
+
+        FocusRing {
+            baseRadius: Theme.radiusCard
+            visible: control.visualFocus
+        }
+    }
+
+    contentItem: RowLayout {
+        id: row
+
+        spacing: 16
+
+        IconTile {
+            side: 40
+            accent: control.accent
+            iconName: control.iconName
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            StyledText {
+                Layout.fillWidth: true
+                textStyle: "heading"
+                text: control.title
+            }
+
+            StyledText {
+                Layout.fillWidth: true
+                text: control.description
+            }
+        }
+    }
+}

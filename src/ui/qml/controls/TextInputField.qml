@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Corvane
+
+// A text field: white, a 1 px slate border that turns orange while focused, 6 px corners, 16 px
+// slate text and a faint placeholder.
+Controls.TextField {
+    id: field
+
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 10
+    bottomPadding: 10
+    color: Theme.slate
+    placeholderTextColor: Qt.rgba(Theme.slateLight.r, Theme.slateLight.g, Theme.slateLight.b, 0.5)
+    selectionColor: Theme.orange30
+    selectedTextColor: Theme.slate
+    font.family: Theme.fontFamily
+    font.pixelSize: 16
+
+    background: Rectangle {
+        implicitWidth: 200
+        radius: Theme.radiusButton
+        color: Theme.white
+        border.width: 1
+        border.color: field.activeFocus ? Theme.orange : Theme.slate20
+
+        Behavior on border.color { ColorAnimation { duration: Theme.colorChangeMs } }
+    }
+}

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane
+
+// The first-run page: what the program does, the notification permission, the protection choice,
+// and "Get Started", which ends the first run.
+PageFrame {
+    id: page
+
+    required property QtObject model
+
+    Component.onCompleted: model.shown()
+
+    HeaderBar {
+        Layout.fillWidth: true
+    }
+
+    CentredContent {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 0
+
+        Block {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 24
+            enterDelay: 0
+            spacing: 8
+
+            StyledText {
+                Layout.fillWidth: true
+                textStyle: "pageTitle"
+                horizontalAlignment: Text.AlignHCenter
+                text: "Welcome to Corvane"
+            }
+
+            StyledText {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "Protect your sensitive data from accidental leaks"
+            }
+        }
+
+        Repeater {
+            model: page.model.features
+
+            Card {
+                id: feature
+
+                required property var modelData
+                required property int index
+
+                objectName: "featureCard"
+                Layout.fillWidth: true
+                Layout.bottomMargin: index < 2 ? 12 : 16
+                enterDelay: 100 + 100 * index
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+
+                    IconTile {
+                        Layout.alignment: Qt.AlignTop
+                        iconName: feature.modelData.icon
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+
+                        StyledText {
+                            Layout.fillWidth: true
+                            textStyle: "heading"
+                            text: feature.modelData.title
+                        }
+
+                        StyledText {
+                            Layout.fillWidth: true
+                            text: feature.modelData.description
+                        }
+                    }
+                }
+            }
+        }
+
+        Card {
+            objectName: "notificationsCard"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 16
+            enterDelay: 400
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                Rectangle {
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    radius: Theme.radiusTile
+                    color: page.model.permissionGranted ? Theme.green100 : Theme.amber100
+
+                    Icon {
+                        anchors.centerIn: parent
+                        name: page.model.permissionGranted ? "circle-check-big" : "bell"
+                        size: 20
+                        color: page.model.permissionGranted ? Theme.green600 : Theme.amber600
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    StyledText {
+                        Layout.fillWidth: true
+                        textStyle: "heading"
+                        text: "Notifications"
+                    }
+
+                    StyledText {
+                        objectName: "notificationsText"
+                        Layout.fillWidth: true
+                        text: page.model.notificationsText
+                    }
+                }
+
+                Button {
+                    objectName: "enableNotificationsButton"
+                    visible: !page.model.permissionGranted
+                    variant: "outline"
+                    size: "sm"
+                    text: page.model.enableButtonText
+                    enabled: !page.model.requestingPermission
+                    onClicked: page.model.requestPermission()
+                }
+            }
+        }
+
+        Card {
+            objectName: "protectionCard"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 24
+            enterDelay: 500
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                StatusDot {
+                    status: page.model.protectionOn ? "active" : "inactive"
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    StyledText {
+                        Layout.fillWidth: true
+                        textStyle: "heading"
+                        text: "Enable Protection"
+                    }
+
+                    StyledText {
+                        objectName: "protectionText"
+                        Layout.fillWidth: true
+                        text: page.model.protectionText
+                    }
+                }
+
+                Switch {
+                    objectName: "protectionSwitch"
+                    checked: page.model.protectionOn
+                    Accessible.name: "Enable Protection"
+                    onCheckedChange: page.model.toggleProtection()
+                }
+            }
+        }
+
+        Block {
+            Layout.fillWidth: true
+            enterDelay: 600
+
+            Button {
+                objectName: "setupMainButton"
+                Layout.fillWidth: true
+                text: page.model.mainButtonText
+                enabled: page.model.mainButtonEnabled
+                onClicked: page.model.continueSetup()
+            }
+        }
+
+        Block {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            enterDelay: 700
+            enterFrom: "none"
+
+            TextButton {
+                objectName: "privacyLink"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Privacy Policy"
+                iconName: "square-arrow-out-up-right"
+                iconSize: 12
+                iconSpacing: 6
+                iconAfter: true
+                hoverTextColor: Theme.orange
+                onClicked: page.model.openPrivacyPolicy()
+            }
+        }
+    }
+}
