@@ -290,6 +290,184 @@ private slots:
         QCOMPARE(keep->width(), pausePanel->width());
     }
 
+    // Tab walks each page's controls in this order (the end-to-end tests rely on it).
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<QStringList>("order");
+
+        QTest::newRow("setup, permission granted")
+            << 0 << QStringList { QStringLiteral("protectionSwitch"), QStringLiteral("setupMainButton"), QStringLiteral("privacyLink") };
+        QTest::newRow("sign-in, select view")
+            << 1 << QStringList { QStringLiteral("emailChoice"), QStringLiteral("codeChoice"), QStringLiteral("localModeButton") };
+        QTest::newRow("main")
+            << 2 << QStringList { QStringLiteral("settingsButton"), QStringLiteral("pauseButton"), QStringLiteral("pause5MinButton"),
+                                  QStringLiteral("pause1HourButton"), QStringLiteral("openSettingsButton") };
+        QTest::newRow("settings, connected")
+            << 3 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"), QStringLiteral("syncButton"),
+                                  QStringLiteral("dashboardButton"), QStringLiteral("disconnectButton"),
+                                  QStringLiteral("localOnlySwitch"), QStringLiteral("telemetrySwitch"),
+                                  QStringLiteral("privacyPolicyButton"), QStringLiteral("logOutButton") };
+        QTest::newRow("settings, not connected")
+            << 4 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"),
+                                  QStringLiteral("connectWorkspaceButton"), QStringLiteral("localOnlySwitch"),
+                                  QStringLiteral("telemetrySwitch"), QStringLiteral("privacyPolicyButton") };
+    }
+
+    void tabOrder()
+    {
+        QFETCH(int, scene);
+        QFETCH(QStringList, order);
+
+        PageHarness h;
+        h.state.setLoading(false);
+        if (scene > 0)
+            h.state.setFirstRun(false);
+        if (scene == 1)
+            h.state.setCurrentPage(AppState::PageId::Login);
+        if (scene >= 3)
+            h.state.setCurrentPage(AppState::PageId::Settings);
+        if (scene == 3)
+            h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_1"), QStringLiteral("Acme"));
+        QVERIFY(h.load());
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QTRY_VERIFY(h.find(order.first()));
+
+        for (const QString& name : order) {
+            QTest::keyClick(&h.view(), Qt::Key_Tab);
+            QQuickItem* focused = h.view().activeFocusItem();
+            QVERIFY(focused);
+            QCOMPARE(focused->objectName(), name);
+            // Scrolled into view.
+            const QPointF middle = focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
+            QVERIFY2(middle.y() > 0 && middle.y() < h.view().height(), qPrintable(name));
+        }
+    }
+
+    void getStartedEndsTheFirstRunAndOpensSignIn()
+    {
+        PageHarness h;
+        h.state.setLoading(false);
+        QVERIFY(h.load());
+        QTRY_COMPARE(h.textOf(QStringLiteral("setupMainButton")), QStringLiteral("Get Started"));
+
+        // The switch only changes the choice; nothing is stored yet.
+        PageHarness::click(h.find(QStringLiteral("protectionSwitch")));
+        QCOMPARE(h.find(QStringLiteral("protectionSwitch"))->property("checked").toBool(), false);
+        QCOMPARE(h.textOf(QStringLiteral("protectionText")), QStringLiteral("Protection disabled"));
+        QVERIFY(h.store.contents.isEmpty());
+
+        PageHarness::click(h.find(QStringLiteral("setupMainButton")));
+        QTRY_VERIFY(h.find(QStringLiteral("localModeButton")));
+        QCOMPARE(h.store.saved.value(QStringLiteral("protection_enabled")), QJsonValue(false));
+        QCOMPARE(h.store.saved.value(QStringLiteral("first_run_completed")), QJsonValue(true));
+        QVERIFY(!h.state.isFirstRun());
+        QVERIFY(!h.state.protectionEnabled());
+    }
+
+    void withoutPermissionTheMainButtonOnlyAsks()
+    {
+        PageHarness h;
+        h.state.setLoading(false);
+        h.notifications.state = QStringLiteral("default");
+        h.notifications.systemGrants = false;
+        h.notifications.stateAfterRequest = QStringLiteral("denied");
+        QVERIFY(h.load());
+        QTRY_COMPARE(h.textOf(QStringLiteral("notificationsText")), QStringLiteral("Required to alert you of sensitive data"));
+        QCOMPARE(h.textOf(QStringLiteral("setupMainButton")), QStringLiteral("Enable Notifications to Continue"));
+
+        PageHarness::click(h.find(QStringLiteral("setupMainButton")));
+        QTRY_COMPARE(h.notifications.calls.count(QStringLiteral("requestPermission")), 1);
+        QTest::qWait(50);
+        QVERIFY(h.state.isFirstRun());
+        QVERIFY(h.store.saved.isEmpty());
+        QVERIFY(h.find(QStringLiteral("enableNotificationsButton")));
+    }
+
+    void theCodeFieldShowsCapitalsAndEnterValidates()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentPage(AppState::PageId::Login);
+        QVERIFY(h.load());
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        PageHarness::click(h.find(QStringLiteral("codeChoice")));
+        QTRY_VERIFY(h.find(QStringLiteral("codeField")));
+        QTRY_COMPARE(h.view().activeFocusItem(), h.find(QStringLiteral("codeField")));
+
+        for (char key : std::string_view("ab c12x"))
+            QTest::keyClick(&h.view(), key);
+        QCOMPARE(h.textOf(QStringLiteral("codeField")), QStringLiteral("AB C12"));
+        QVERIFY(h.find(QStringLiteral("connectButton"))->isEnabled());
+
+        QTest::keyClick(&h.view(), Qt::Key_Return);
+        QTRY_COMPARE(h.textOf(QStringLiteral("errorLine")), QStringLiteral("Please enter a valid 6-character code"));
+
+        PageHarness::click(h.find(QStringLiteral("loginBackButton")));
+        QTRY_VERIFY(h.find(QStringLiteral("emailChoice")));
+        QVERIFY(!h.find(QStringLiteral("errorLine")));
+    }
+
+    void localModeLeavesForTheMainPage()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentPage(AppState::PageId::Login);
+        QVERIFY(h.load());
+        PageHarness::click(h.find(QStringLiteral("localModeButton")));
+        QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+        QVERIFY(h.state.localOnlyMode());
+        QCOMPARE(h.store.saved.value(QStringLiteral("local_only_mode")), QJsonValue(true));
+        QCOMPARE(h.textOf(QStringLiteral("connectionLine")), QStringLiteral("Local Mode"));
+    }
+
+    void aSettingsSwitchChangesOnlyAfterItsWrite_data()
+    {
+        QTest::addColumn<bool>("writeFails");
+        QTest::newRow("the write succeeds") << false;
+        QTest::newRow("the write fails") << true;
+    }
+
+    void aSettingsSwitchChangesOnlyAfterItsWrite()
+    {
+        QFETCH(bool, writeFails);
+
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentPage(AppState::PageId::Settings);
+        QVERIFY(h.load());
+        if (writeFails)
+            h.store.failNext(QStringLiteral("save"), core::Failure::error(QStringLiteral("disk full")));
+        QQuickItem* toggle = h.find(QStringLiteral("protectionSwitch"));
+        QVERIFY(toggle->property("checked").toBool());
+        PageHarness::click(toggle);
+        QTest::qWait(100);
+        QCOMPARE(h.state.protectionEnabled(), writeFails);
+        QCOMPARE(toggle->property("checked").toBool(), writeFails);
+    }
+
+    void disconnectSignsOutAndOpensSignIn()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        h.state.setCurrentPage(AppState::PageId::Settings);
+        h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_1"), QStringLiteral("Acme"), QStringLiteral("dana@example.com"));
+        h.store.contents.insert(QStringLiteral("workspace_id"), QStringLiteral("ws_1"));
+        h.store.contents.insert(QStringLiteral("access_token"), QStringLiteral("token"));
+        QVERIFY(h.load());
+        QCOMPARE(h.textOf(QStringLiteral("workspaceTitle")), QStringLiteral("Acme"));
+        QCOMPARE(h.textOf(QStringLiteral("userEmail")), QStringLiteral("dana@example.com"));
+
+        PageHarness::click(h.find(QStringLiteral("disconnectButton")));
+        QTRY_VERIFY(h.find(QStringLiteral("emailChoice")));
+        QVERIFY(!h.state.workspaceId());
+        QVERIFY(!h.state.accessToken());
+        QVERIFY(!h.store.saved.contains(QStringLiteral("workspace_id")));
+        QVERIFY(!h.store.saved.contains(QStringLiteral("access_token")));
+    }
+
     // The shared controls on their own.
     void disabledButtonIgnoresClicksAndSwitchStaysAsDrawn()
     {

@@ -150,6 +150,15 @@ const Scene SCENES[] = {
           showPage(h.state, AppState::PageId::Settings);
           signIn(h.state, false);
       } },
+    { "settings-connected-scrolled-down",
+      [](test::PageHarness& h) {
+          showPage(h.state, AppState::PageId::Settings);
+          signIn(h.state, true);
+      },
+      [](test::PageHarness& h) {
+          test::PageHarness::settle();
+          test::PageHarness::scrollIntoView(h.find(QStringLiteral("logOutButton")));
+      } },
     { "settings-not-connected", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Settings); } },
     { "settings-signed-in-without-workspace",
       [](test::PageHarness& h) {

@@ -6,6 +6,8 @@
 #include <QQmlError>
 #include <QQuickStyle>
 #include <QTest>
+
+#include <algorithm>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
@@ -82,8 +84,25 @@ QString PageHarness::textOf(const QString& objectName) const
     return item ? item->property("text").toString() : QString();
 }
 
+void PageHarness::scrollIntoView(QQuickItem* item)
+{
+    // The nearest scrolling area (a Flickable) moves so that the item's middle is in the window.
+    for (QQuickItem* area = item->parentItem(); area; area = area->parentItem()) {
+        if (!area->property("contentY").isValid() || !area->property("contentHeight").isValid())
+            continue;
+        const QPointF inArea = item->mapToItem(area, QPointF(item->width() / 2, item->height() / 2));
+        if (inArea.y() >= 0 && inArea.y() <= area->height())
+            return;
+        const qreal contentY = area->property("contentY").toReal() + inArea.y() - area->height() / 2;
+        const qreal maxY = std::max<qreal>(0, area->property("contentHeight").toReal() - area->height());
+        area->setProperty("contentY", std::clamp<qreal>(contentY, 0, maxY));
+        return;
+    }
+}
+
 void PageHarness::click(QQuickItem* item)
 {
+    scrollIntoView(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
 }

@@ -57,8 +57,9 @@ public:
     QList<QQuickItem*> findAll(const QString& objectName) const;
     QQuickItem* find(const QString& objectName) const;
     QString textOf(const QString& objectName) const;
-    // A left click in the middle of the item, as the pointer would.
+    // A left click in the middle of the item, as the pointer would, after scrolling it into view.
     static void click(QQuickItem* item);
+    static void scrollIntoView(QQuickItem* item);
     // Waits until the blocks of the current page have entered.
     static void settle();
 

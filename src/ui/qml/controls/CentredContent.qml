@@ -19,6 +19,8 @@ Flickable {
 
     Controls.ScrollBar.vertical: ThemedScrollBar {}
 
+    KeepFocusInView { area: area }
+
     ColumnLayout {
         id: column
 

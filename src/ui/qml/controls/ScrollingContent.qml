@@ -20,6 +20,8 @@ Flickable {
 
     Controls.ScrollBar.vertical: ThemedScrollBar {}
 
+    KeepFocusInView { area: area }
+
     ColumnLayout {
         id: column
 
