@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the real program in the end-to-end session (Xvfb, private bus, fake notification
 # server, XEmbed tray): time from launch to the window shown, resident memory with the window shown
-# and idle, CPU time over a minute of idle monitoring with an unchanged clipboard, and the time
-# from a copy to its notification. It prints figures; it asserts nothing about them.
+# and idle, CPU time over a minute of idle monitoring with an unchanged clipboard (window shown on
+# the main page, then hidden), and the time from a copy to its notification. It prints figures; it asserts nothing about them.
 #
 # usage: tests/e2e/figures.sh <build-dir> [idle-seconds (default 60)] [copies (default 10)]
 set -euo pipefail
@@ -55,6 +55,16 @@ sleep "$IDLE_SECONDS"
 ticks_after=$(cpu_ticks)
 cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
 printf 'CPU time over %d s idle, 200 KB text on the clipboard: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" \
+    "$cpu_ms" "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+
+# Closed to the tray, as it spends most of its time: the window hidden, the page's animations off.
+"$BIN/corvane-e2e-close-request" "$(main_window "$APP_PID")"
+sleep 2
+ticks_before=$(cpu_ticks)
+sleep "$IDLE_SECONDS"
+ticks_after=$(cpu_ticks)
+cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
+printf 'CPU time over %d s idle, window hidden: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" \
     "$cpu_ms" "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
 
 # Copy-to-notification: the clipboard is checked every 750 ms, so single values spread over that

@@ -181,6 +181,25 @@ private slots:
         QCOMPARE(h.find(QStringLiteral("statBlocked"))->property("value").toString(), QStringLiteral("1"));
     }
 
+    void theActiveDotPulsesAndThePausedOneIsStill()
+    {
+        PageHarness h;
+        becomeRunning(h.state);
+        QVERIFY(h.load());
+        QQuickItem* dot = h.find(QStringLiteral("statusDot"));
+        qreal lowest = 1;
+        for (int i = 0; i < 12; ++i) {
+            QTest::qWait(100);
+            lowest = std::min(lowest, dot->opacity());
+        }
+        QVERIFY2(lowest < 0.8, qPrintable(QString::number(lowest)));
+
+        h.state.setPauseState(PauseState::untilResumed());
+        QTest::qWait(500);
+        QCOMPARE(dot->opacity(), 1.0);
+        QCOMPARE(dot->property("color").value<QColor>(), QColor(QStringLiteral("#ff8945")));
+    }
+
     void settingsButtonsOpenSettings_data()
     {
         QTest::addColumn<QString>("control");

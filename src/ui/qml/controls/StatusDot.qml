@@ -18,6 +18,6 @@ Rectangle {
 
     PulseAnimation {
         target: dot
-        running: dot.status === "active"
+        active: dot.status === "active"
     }
 }
