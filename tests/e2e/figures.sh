@@ -29,6 +29,17 @@ vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
 hz=$(getconf CLK_TCK)
 
+# idle_cpu LABEL: the program's CPU time over IDLE_SECONDS, printed with LABEL.
+idle_cpu() {
+    local before after cpu_ms
+    before=$(cpu_ticks)
+    sleep "$IDLE_SECONDS"
+    after=$(cpu_ticks)
+    cpu_ms=$(((after - before) * 1000 / hz))
+    printf 'CPU time over %d s idle%s: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" "$1" "$cpu_ms" \
+        "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+}
+
 start=$(now_ms)
 launch_app corvane-figures
 wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
@@ -38,34 +49,19 @@ printf 'launch to window shown:        %d ms\n' $((shown - start))
 sleep 5 # start-up work done, first page drawn
 printf 'resident memory, window idle:  %d KiB\n' "$(vmrss_kib)"
 
-ticks_before=$(cpu_ticks)
-sleep "$IDLE_SECONDS"
-ticks_after=$(cpu_ticks)
-cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
-printf 'CPU time over %d s idle:        %d ms (%s%% of one core)\n' "$IDLE_SECONDS" "$cpu_ms" \
-    "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+idle_cpu ", window shown"
 printf 'resident memory after idling:  %d KiB\n' "$(vmrss_kib)"
 
 # The same with the largest text the program scans left on the clipboard: every tick asks for it.
 head -c 204800 /dev/zero | tr '\0' x >"$WORK/figures-large.txt"
 copy_file "$WORK/figures-large.txt"
 sleep 3 # scanned once; from now on unchanged
-ticks_before=$(cpu_ticks)
-sleep "$IDLE_SECONDS"
-ticks_after=$(cpu_ticks)
-cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
-printf 'CPU time over %d s idle, 200 KB text on the clipboard: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" \
-    "$cpu_ms" "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+idle_cpu ", window shown, 200 KB text on the clipboard"
 
 # Closed to the tray, as it spends most of its time: the window hidden, the page's animations off.
 "$BIN/corvane-e2e-close-request" "$(main_window "$APP_PID")"
 sleep 2
-ticks_before=$(cpu_ticks)
-sleep "$IDLE_SECONDS"
-ticks_after=$(cpu_ticks)
-cpu_ms=$(((ticks_after - ticks_before) * 1000 / hz))
-printf 'CPU time over %d s idle, window hidden: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" \
-    "$cpu_ms" "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+idle_cpu ", window hidden, 200 KB text on the clipboard"
 
 # Copy-to-notification: the clipboard is checked every 750 ms, so single values spread over that
 # interval; min, median and max of several copies show both ends.
