@@ -28,6 +28,8 @@ ErrorBoundary {
             detection: detectionPage
         })[root.routeName]
         onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.routeName)
+        // What the engine reported before a page drew well does not explain a later failure.
+        onLoaded: if (root.errorLog) root.errorLog.take()
     }
 
     Component {

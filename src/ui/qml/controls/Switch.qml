@@ -37,9 +37,8 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: height / 2
+        // The thumb sits 2 px inside the track (its transparent border).
         color: control.checked ? Theme.success : Theme.switchOff
-        // The 2 px transparent border of the track: the thumb sits inside it.
-        border.width: 0
 
         Behavior on color { ColorAnimation { duration: Theme.switchMs } }
 
@@ -50,9 +49,8 @@ T.AbstractButton {
     }
 
     contentItem: Item {
+        // The thumb's shadow.
         Rectangle {
-            id: thumbShadow
-
             x: thumb.x
             y: thumb.y + 2
             width: thumb.width
