@@ -273,3 +273,14 @@ require() {
     return 1
 }
 check() { require "$@" || true; }
+
+# Quit from the tray and expect exit status 0.
+quit_from_tray() {
+    choose_tray_item "$TRAY_QUIT" || return 1
+    local status=0
+    wait_until 15 app_stopped || return 1
+    wait "$APP_PID" || status=$?
+    stop_pid "$APP_PID"
+    APP_PID=""
+    [ "$status" -eq 0 ]
+}

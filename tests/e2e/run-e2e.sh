@@ -44,17 +44,6 @@ launch_and_find_window() {
     wait_until 10 window_mapped "$WINDOW"
 }
 
-# Quit from the tray and expect exit status 0.
-quit_from_tray() {
-    choose_tray_item "$TRAY_QUIT" || return 1
-    local status=0
-    wait_until 15 app_stopped || return 1
-    wait "$APP_PID" || status=$?
-    stop_pid "$APP_PID"
-    APP_PID=""
-    [ "$status" -eq 0 ]
-}
-
 close_window() {
     "$BIN/corvane-e2e-close-request" "$WINDOW" && wait_until 5 window_unmapped "$WINDOW"
 }

@@ -135,16 +135,6 @@ focus_window() {
     wait_until "$WAIT_SECONDS" window_focused "$WINDOW"
 }
 
-quit_from_tray() {
-    choose_tray_item "$TRAY_QUIT" || return 1
-    local status=0
-    wait_until 15 app_stopped || return 1
-    wait "$APP_PID" || status=$?
-    stop_pid "$APP_PID"
-    APP_PID=""
-    [ "$status" -eq 0 ]
-}
-
 STEP=0
 # screenshot NAME: the window, numbered in the order taken.
 screenshot() {
