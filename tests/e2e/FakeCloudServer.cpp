@@ -12,21 +12,16 @@
 // usage: corvane-e2e-fake-cloud DIRECTORY PORT
 
 #include "core/cloud/TestCertificates.h"
+#include "core/cloud/TestHttpsServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 
 #include <cstdio>
 
@@ -73,13 +68,10 @@ bool isCredentialHeader(const QByteArray& name)
     return credentials.contains(name.toLower());
 }
 
-struct Request
+QJsonObject message(const QString& text)
 {
-    QByteArray method;
-    QByteArray path;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-};
+    return QJsonObject { { QStringLiteral("message"), text } };
+}
 
 struct Answer
 {
@@ -87,145 +79,44 @@ struct Answer
     QJsonObject body;
 };
 
-} // namespace
-
-class FakeCloudServer : public QObject
+Answer answerTo(const corvane::test::RecordedRequest& request)
 {
-    Q_OBJECT
+    if (request.target != kConnectPath)
+        return { 404, message(QStringLiteral("Not found")) };
+    if (request.method != "POST")
+        return { 405, message(QStringLiteral("Method not allowed")) };
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (body.value(QStringLiteral("code")).toString() == kAcceptedCode)
+        return { 200, connectAnswer() };
+    QJsonObject refusal = message(QStringLiteral("Invalid or expired connect code"));
+    refusal[QStringLiteral("details")] = QJsonObject { { QStringLiteral("reason"), QStringLiteral("unknown_code") } };
+    return { 401, refusal };
+}
 
-public:
-    explicit FakeCloudServer(QFile& log)
-        : m_log(log)
-    {
+// One compact JSON line per request, with its answer.
+void record(QFile& log, const corvane::test::RecordedRequest& request, const Answer& answer)
+{
+    QJsonArray headers;
+    for (const auto& [name, value] : request.headers) {
+        headers.append(QJsonObject {
+            { QStringLiteral("name"), QString::fromLatin1(name) },
+            { QStringLiteral("value"), isCredentialHeader(name) ? QStringLiteral("<masked>") : QString::fromLatin1(value) },
+        });
     }
+    const QJsonObject line {
+        { QStringLiteral("received_at_ms"), QDateTime::currentMSecsSinceEpoch() },
+        { QStringLiteral("method"), QString::fromLatin1(request.method) },
+        { QStringLiteral("path"), QString::fromLatin1(request.target) },
+        { QStringLiteral("headers"), headers },
+        { QStringLiteral("body"), QString::fromUtf8(request.body) },
+        { QStringLiteral("status"), answer.status },
+        { QStringLiteral("answer"), answer.body },
+    };
+    log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    log.flush();
+}
 
-    bool listen(const QString& directory, quint16 port, QString* error)
-    {
-        QFile certificateFile(directory + QStringLiteral("/server.crt"));
-        QFile keyFile(directory + QStringLiteral("/server.key"));
-        if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read server.crt or server.key in ") + directory;
-            return false;
-        }
-        const QSslCertificate certificate(&certificateFile, QSsl::Pem);
-        const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
-        if (certificate.isNull() || key.isNull()) {
-            *error = QStringLiteral("cannot load the server certificate or key");
-            return false;
-        }
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(certificate);
-        configuration.setPrivateKey(key);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(configuration);
-        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeCloudServer::accept);
-        if (!m_server.listen(QHostAddress::LocalHost, port)) {
-            *error = m_server.errorString();
-            return false;
-        }
-        return true;
-    }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* connection = m_server.nextPendingConnection()) {
-            auto* socket = qobject_cast<QSslSocket*>(connection);
-            m_buffers.insert(socket, QByteArray());
-            connect(socket, &QIODevice::readyRead, this, [this, socket] { readFrom(socket); });
-            connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
-                m_buffers.remove(socket);
-                socket->deleteLater();
-            });
-            readFrom(socket);
-        }
-    }
-
-    // One request per connection: the answer says "Connection: close".
-    void readFrom(QSslSocket* socket)
-    {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-
-        QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
-        Request request { requestLine.value(0), requestLine.value(1), {}, {} };
-        qsizetype contentLength = 0;
-        for (const QByteArray& line : std::as_const(lines)) {
-            const qsizetype colon = line.indexOf(':');
-            const QByteArray name = line.left(colon).trimmed();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({ name, value });
-            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                contentLength = value.toLongLong();
-        }
-        if (buffer.size() < headEnd + 4 + contentLength)
-            return;
-        request.body = buffer.mid(headEnd + 4, contentLength);
-        buffer.clear();
-
-        const Answer answer = answerTo(request);
-        record(request, answer);
-        const QByteArray body = QJsonDocument(answer.body).toJson(QJsonDocument::Compact);
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n"
-                      + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    static Answer answerTo(const Request& request)
-    {
-        if (request.path != kConnectPath)
-            return { 404, QJsonObject { { QStringLiteral("message"), QStringLiteral("Not found") } } };
-        if (request.method != "POST")
-            return { 405, QJsonObject { { QStringLiteral("message"), QStringLiteral("Method not allowed") } } };
-        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        if (body.value(QStringLiteral("code")).toString() == kAcceptedCode)
-            return { 200, connectAnswer() };
-        return { 401,
-                 QJsonObject { { QStringLiteral("message"), QStringLiteral("Invalid or expired connect code") },
-                               { QStringLiteral("details"),
-                                 QJsonObject { { QStringLiteral("reason"), QStringLiteral("unknown_code") } } } } };
-    }
-
-    static QByteArray reason(int status)
-    {
-        static const QHash<int, QByteArray> reasons {
-            { 200, "OK" }, { 401, "Unauthorized" }, { 404, "Not Found" }, { 405, "Method Not Allowed" }
-        };
-        return reasons.value(status, "Unknown");
-    }
-
-    void record(const Request& request, const Answer& answer)
-    {
-        QJsonArray headers;
-        for (const auto& [name, value] : request.headers) {
-            headers.append(QJsonObject {
-                { QStringLiteral("name"), QString::fromLatin1(name) },
-                { QStringLiteral("value"),
-                  isCredentialHeader(name) ? QStringLiteral("<masked>") : QString::fromLatin1(value) },
-            });
-        }
-        const QJsonObject line {
-            { QStringLiteral("received_at_ms"), QDateTime::currentMSecsSinceEpoch() },
-            { QStringLiteral("method"), QString::fromLatin1(request.method) },
-            { QStringLiteral("path"), QString::fromLatin1(request.path) },
-            { QStringLiteral("headers"), headers },
-            { QStringLiteral("body"), QString::fromUtf8(request.body) },
-            { QStringLiteral("status"), answer.status },
-            { QStringLiteral("answer"), answer.body },
-        };
-        m_log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-        m_log.flush();
-    }
-
-    QFile& m_log;
-    QSslServer m_server;
-    QHash<QSslSocket*, QByteArray> m_buffers;
-};
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -248,8 +139,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot open %s\n", qPrintable(log.fileName()));
         return 2;
     }
-    FakeCloudServer server(log);
-    if (!server.listen(directory, quint16(port), &error)) {
+    corvane::test::TestHttpsServer server;
+    server.setHandler([&log](const corvane::test::RecordedRequest& request) {
+        const Answer answer = answerTo(request);
+        record(log, request, answer);
+        corvane::test::ScriptedResponse response;
+        response.status = answer.status;
+        response.body = QJsonDocument(answer.body).toJson(QJsonDocument::Compact);
+        return response;
+    });
+    if (!server.listen(directory + QStringLiteral("/server.crt"), directory + QStringLiteral("/server.key"), &error,
+                       quint16(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(error));
         return 2;
     }
@@ -261,4 +161,3 @@ int main(int argc, char* argv[])
     return app.exec();
 }
 
-#include "FakeCloudServer.moc"

@@ -18,7 +18,7 @@ QList<QByteArray> RecordedRequest::headerValues(const QByteArray& name) const
     return values;
 }
 
-bool TestHttpsServer::listen(const QString& certificatePath, const QString& keyPath, QString* error)
+bool TestHttpsServer::listen(const QString& certificatePath, const QString& keyPath, QString* error, quint16 port)
 {
     QFile certificateFile(certificatePath);
     QFile keyFile(keyPath);
@@ -38,7 +38,7 @@ bool TestHttpsServer::listen(const QString& certificatePath, const QString& keyP
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server.setSslConfiguration(configuration);
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &TestHttpsServer::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0)) {
+    if (!m_server.listen(QHostAddress::LocalHost, port)) {
         *error = m_server.errorString();
         return false;
     }
@@ -96,7 +96,8 @@ void TestHttpsServer::readFrom(QSslSocket* socket)
     request.body = buffer.mid(headEnd + 4, contentLength);
     buffer.clear();
 
-    const ScriptedResponse response = m_responses.value(request.target, { 404, R"({"message":"no route"})", {} });
+    const ScriptedResponse response = m_handler ? m_handler(request)
+                                                : m_responses.value(request.target, { 404, R"({"message":"no route"})", {} });
     m_requests.append(std::move(request));
     if (!response.hold)
         answer(socket, response);

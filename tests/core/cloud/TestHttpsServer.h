@@ -12,6 +12,8 @@
 #include <QSslServer>
 #include <QUrl>
 
+#include <functional>
+
 namespace corvane::test {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -43,12 +45,16 @@ class TestHttpsServer : public QObject
     Q_OBJECT
 
 public:
-    // Listens on 127.0.0.1, port 0, with the PEM certificate and EC private key given.
-    bool listen(const QString& certificatePath, const QString& keyPath, QString* error);
+    using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+    // Listens on 127.0.0.1 with the PEM certificate and EC private key given; port 0 picks a free one.
+    bool listen(const QString& certificatePath, const QString& keyPath, QString* error, quint16 port = 0);
     QUrl origin() const;
 
     // The answer for requests to `target` (path and query); others get 404 {"message":"no route"}.
     void respond(const QByteArray& target, ScriptedResponse response);
+    // Or every answer decided by `handler`, which sees the whole request (its body too).
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<RecordedRequest>& requests() const { return m_requests; }
 
 signals:
@@ -61,6 +67,7 @@ private:
 
     QSslServer m_server;
     QHash<QByteArray, ScriptedResponse> m_responses;
+    Handler m_handler;
     QHash<QSslSocket*, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
 };
