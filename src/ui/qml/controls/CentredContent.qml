@@ -1,25 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic as Controls
 import Corvane
 
 // The content area of the setup and sign-in pages: a column at most 384 px wide with 24 px around
 // it, centred both ways; it scrolls when the window is too short for it.
-Flickable {
+ScrollArea {
     id: area
 
     default property alias content: column.data
     property alias spacing: column.spacing
 
-    clip: true
-    contentWidth: width
     contentHeight: Math.max(height, column.implicitHeight + 48)
-    boundsBehavior: Flickable.StopAtBounds
-    flickableDirection: Flickable.VerticalFlick
-
-    Controls.ScrollBar.vertical: ThemedScrollBar {}
-
-    KeepFocusInView { area: area }
 
     ColumnLayout {
         id: column

@@ -192,7 +192,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             color: Theme.slate
-                            font.family: Qt.platform.os === "osx" ? "Menlo" : "monospace"
+                            font.family: Theme.monoFamily
                             font.pixelSize: 14
                             lineHeight: 20
                             lineHeightMode: Text.FixedHeight

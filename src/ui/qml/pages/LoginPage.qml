@@ -20,24 +20,9 @@ PageFrame {
         Layout.fillHeight: true
         spacing: 0
 
-        Block {
-            Layout.fillWidth: true
-            Layout.bottomMargin: 24
-            enterDelay: 0
-            spacing: 8
-
-            StyledText {
-                Layout.fillWidth: true
-                textStyle: "pageTitle"
-                horizontalAlignment: Text.AlignHCenter
-                text: "Sign in to continue"
-            }
-
-            StyledText {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: "Connect to your workspace for synced protection"
-            }
+        TitleBlock {
+            title: "Sign in to continue"
+            subtitle: "Connect to your workspace for synced protection"
         }
 
         Card {
@@ -246,7 +231,7 @@ PageFrame {
                     topPadding: 12
                     bottomPadding: 12
                     horizontalAlignment: TextInput.AlignHCenter
-                    font.family: Qt.platform.os === "osx" ? "Menlo" : "monospace"
+                    font.family: Theme.monoFamily
                     font.pixelSize: 20
                     // 0.1 em
                     font.letterSpacing: 2

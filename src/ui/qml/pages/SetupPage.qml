@@ -20,24 +20,9 @@ PageFrame {
         Layout.fillHeight: true
         spacing: 0
 
-        Block {
-            Layout.fillWidth: true
-            Layout.bottomMargin: 24
-            enterDelay: 0
-            spacing: 8
-
-            StyledText {
-                Layout.fillWidth: true
-                textStyle: "pageTitle"
-                horizontalAlignment: Text.AlignHCenter
-                text: "Welcome to Corvane"
-            }
-
-            StyledText {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: "Protect your sensitive data from accidental leaks"
-            }
+        TitleBlock {
+            title: "Welcome to Corvane"
+            subtitle: "Protect your sensitive data from accidental leaks"
         }
 
         Repeater {

@@ -59,7 +59,8 @@ QtObject {
 
     // Type.
     readonly property string fontFamily: "Outfit"
-    readonly property string monoFamily: "Liberation Mono"
+    // The system's monospace face.
+    readonly property string monoFamily: Qt.platform.os === "osx" ? "Menlo" : "monospace"
     readonly property int weightLight: Font.Light
     readonly property int weightRegular: Font.Normal
     readonly property int weightMedium: Font.Medium
