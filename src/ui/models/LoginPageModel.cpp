@@ -3,6 +3,7 @@
 #include "core/log/Console.h"
 #include "core/policy/ConnectResponse.h"
 #include "engine/regex/CodeUnitSet.h"
+#include "ui/models/WebsitePages.h"
 
 #include <QPointer>
 
@@ -260,10 +261,7 @@ void LoginPageModel::continueInLocalMode()
 
 void LoginPageModel::openDashboard()
 {
-    m_platform.openExternalLink(m_websiteUrl + QStringLiteral("/dashboard"), [](const core::Outcome<void>& opened) {
-        if (!opened.ok())
-            core::logError(u"Failed to open dashboard:", opened.failure());
-    });
+    openDashboardPage(m_platform, m_websiteUrl);
 }
 
 } // namespace corvane::ui

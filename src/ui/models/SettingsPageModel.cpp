@@ -1,6 +1,7 @@
 #include "ui/models/SettingsPageModel.h"
 
 #include "core/log/Console.h"
+#include "ui/models/WebsitePages.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -201,23 +202,14 @@ void SettingsPageModel::signOut()
     });
 }
 
-void SettingsPageModel::openPage(const QString& path, QStringView failurePrefix)
-{
-    m_platform.openExternalLink(m_websiteUrl + path,
-                                [prefix = failurePrefix.toString()](const core::Outcome<void>& opened) {
-                                    if (!opened.ok())
-                                        core::logError(prefix, opened.failure());
-                                });
-}
-
 void SettingsPageModel::openDashboard()
 {
-    openPage(QStringLiteral("/dashboard"), u"Failed to open dashboard:");
+    openDashboardPage(m_platform, m_websiteUrl);
 }
 
 void SettingsPageModel::openPrivacyPolicy()
 {
-    openPage(QStringLiteral("/privacy"), u"Failed to open privacy policy:");
+    openPrivacyPolicyPage(m_platform, m_websiteUrl);
 }
 
 } // namespace corvane::ui

@@ -99,7 +99,6 @@ signals:
 private:
     void setSyncing(bool syncing);
     void setTelemetryEnabled(bool enabled);
-    void openPage(const QString& path, QStringView failurePrefix);
 
     core::AppState& m_state;
     core::SettingsStore& m_settings;

@@ -2,6 +2,7 @@
 
 #include "core/async/Sequence.h"
 #include "core/log/Console.h"
+#include "ui/models/WebsitePages.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -182,10 +183,7 @@ void SetupPageModel::finishSetup()
 
 void SetupPageModel::openPrivacyPolicy()
 {
-    m_platform.openExternalLink(m_websiteUrl + QStringLiteral("/privacy"), [](const core::Outcome<void>& opened) {
-        if (!opened.ok())
-            core::logError(u"Failed to open privacy policy:", opened.failure());
-    });
+    openPrivacyPolicyPage(m_platform, m_websiteUrl);
 }
 
 } // namespace corvane::ui
