@@ -33,8 +33,7 @@ struct Session
 
     Session()
     {
-        harness.state.setFirstRun(false);
-        harness.state.setLoading(false);
+        harness.becomeRunning();
         if (!harness.load())
             qFatal("the pages cannot be loaded");
     }

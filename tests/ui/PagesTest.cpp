@@ -31,12 +31,6 @@ core::ScanResultPtr scan(const QString& text)
     return std::make_shared<policy::ScanResult>(detector.scan(text.toStdU16String()));
 }
 
-void becomeRunning(AppState& state)
-{
-    state.setFirstRun(false);
-    state.setLoading(false);
-}
-
 // A control's object name and the pause it leaves (nullopt: no pause).
 struct PauseCase
 {
@@ -91,7 +85,7 @@ private slots:
     void aDetectionOpensTheReviewPageAndLeavingReturnsToMain()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         QVERIFY(h.load());
         QVERIFY(h.find(QStringLiteral("statusCard")));
 
@@ -116,7 +110,7 @@ private slots:
     void anAllowedResultHasTheWarningHeader()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentDetection(scan(EMAIL_TEXT), EMAIL_TEXT);
         QVERIFY(h.load());
         QCOMPARE(h.textOf(QStringLiteral("detectionTitle")), QStringLiteral("Warning"));
@@ -147,7 +141,7 @@ private slots:
         QFETCH(PauseState, expected);
 
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         if (startPaused)
             h.state.setPauseState(PauseState::until(h.clock.now + MINUTE_MS));
         QVERIFY(h.load());
@@ -160,7 +154,7 @@ private slots:
     void mainPageRedrawsWhenThePauseChanges()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         QVERIFY(h.load());
         QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
         QVERIFY(h.find(QStringLiteral("pauseButton")));
@@ -184,7 +178,7 @@ private slots:
     void theActiveDotPulsesAndThePausedOneIsStill()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         QVERIFY(h.load());
         QQuickItem* dot = h.find(QStringLiteral("statusDot"));
         qreal lowest = 1;
@@ -211,7 +205,7 @@ private slots:
     {
         QFETCH(QString, control);
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         QVERIFY(h.load());
         PageHarness::click(h.find(control));
         QCOMPARE(h.state.currentPage(), AppState::PageId::Settings);
@@ -234,7 +228,7 @@ private slots:
         QFETCH(PauseState, expected);
 
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
         QVERIFY(h.load());
         PageHarness::click(h.find(control));
@@ -246,7 +240,7 @@ private slots:
     void copySafeShowsCopiedThenIgnoresClicksUntilItLeaves()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
         QVERIFY(h.load());
         QQuickItem* copySafe = h.find(QStringLiteral("copySafeButton"));
@@ -273,7 +267,7 @@ private slots:
     void theKeyboardReachesEveryControl()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
         QVERIFY(h.load());
         h.view().requestActivate();
@@ -297,7 +291,7 @@ private slots:
     void withoutSanitizedTextKeepOriginalSpansTheRow()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         auto result = std::make_shared<policy::ScanResult>(*scan(SEVERE_TEXT));
         result->sanitizedText.reset();
         h.state.setCurrentDetection(result, SEVERE_TEXT);
@@ -407,7 +401,7 @@ private slots:
     void theCodeFieldShowsCapitalsAndEnterValidates()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentPage(AppState::PageId::Login);
         QVERIFY(h.load());
         h.view().requestActivate();
@@ -432,7 +426,7 @@ private slots:
     void localModeLeavesForTheMainPage()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentPage(AppState::PageId::Login);
         QVERIFY(h.load());
         PageHarness::click(h.find(QStringLiteral("localModeButton")));
@@ -454,7 +448,7 @@ private slots:
         QFETCH(bool, writeFails);
 
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentPage(AppState::PageId::Settings);
         QVERIFY(h.load());
         if (writeFails)
@@ -470,7 +464,7 @@ private slots:
     void disconnectSignsOutAndOpensSignIn()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         h.state.setCurrentPage(AppState::PageId::Settings);
         h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_1"), QStringLiteral("Acme"), QStringLiteral("dana@example.com"));
         h.store.contents.insert(QStringLiteral("workspace_id"), QStringLiteral("ws_1"));
@@ -527,7 +521,7 @@ private slots:
     void aPageThatFailsToDrawShowsTheErrorScreen()
     {
         PageHarness h;
-        becomeRunning(h.state);
+        h.becomeRunning();
         QVERIFY(h.load());
         QQmlComponent component(h.view().engine());
         component.setData(R"(

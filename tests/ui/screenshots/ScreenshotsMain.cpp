@@ -53,12 +53,6 @@ std::optional<core::PolicyConfig> workspaceConfig()
     return core::PolicyConfig::fromStored(QJsonDocument::fromJson(json).object());
 }
 
-void becomeRunning(AppState& state)
-{
-    state.setFirstRun(false);
-    state.setLoading(false);
-}
-
 const QString SEVERE_TEXT = QStringLiteral(
     "deploy:\n  aws_access_key_id = AKIAIOSFODNN7EXAMPLE\n  password: hunter2hunter2\n  owner: dana@example.com\n");
 const QString WARNING_TEXT = QStringLiteral("Please reply to dana@example.com by Friday.");
@@ -75,10 +69,10 @@ QString longText()
     return text;
 }
 
-void showPage(AppState& state, AppState::PageId page)
+void showPage(test::PageHarness& h, AppState::PageId page)
 {
-    becomeRunning(state);
-    state.setCurrentPage(page);
+    h.becomeRunning();
+    h.state.setCurrentPage(page);
 }
 
 void signIn(AppState& state, bool withEmail)
@@ -119,13 +113,13 @@ const Scene SCENES[] = {
           QTRY_VERIFY(h.models.setup()->permissionGranted());
           h.models.setup()->continueSetup();
       } },
-    { "login-select", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); } },
-    { "login-email-error", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); },
+    { "login-select", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); } },
+    { "login-email-error", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); },
       [](test::PageHarness& h) {
           h.models.login()->chooseEmail();
           h.models.login()->sendLink();
       } },
-    { "login-email-sent", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); },
+    { "login-email-sent", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); },
       [](test::PageHarness& h) {
           h.models.login()->chooseEmail();
           h.models.login()->setEmail(QStringLiteral("dana@example.com"));
@@ -133,7 +127,7 @@ const Scene SCENES[] = {
           QTRY_COMPARE(h.models.login()->emailStep(), QStringLiteral("sent"));
       },
       true },
-    { "login-code-busy", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Login); },
+    { "login-code-busy", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); },
       [](test::PageHarness& h) {
           h.models.login()->chooseCode();
           h.models.login()->setCode(QStringLiteral("abc123"));
@@ -142,49 +136,49 @@ const Scene SCENES[] = {
       true },
     { "settings-connected",
       [](test::PageHarness& h) {
-          showPage(h.state, AppState::PageId::Settings);
+          showPage(h, AppState::PageId::Settings);
           signIn(h.state, true);
       } },
     { "settings-connected-without-email",
       [](test::PageHarness& h) {
-          showPage(h.state, AppState::PageId::Settings);
+          showPage(h, AppState::PageId::Settings);
           signIn(h.state, false);
       } },
     { "settings-connected-scrolled-down",
       [](test::PageHarness& h) {
-          showPage(h.state, AppState::PageId::Settings);
+          showPage(h, AppState::PageId::Settings);
           signIn(h.state, true);
       },
       [](test::PageHarness& h) {
           test::PageHarness::settle();
           test::PageHarness::scrollIntoView(h.find(QStringLiteral("logOutButton")));
       } },
-    { "settings-not-connected", [](test::PageHarness& h) { showPage(h.state, AppState::PageId::Settings); } },
+    { "settings-not-connected", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); } },
     { "settings-signed-in-without-workspace",
       [](test::PageHarness& h) {
-          showPage(h.state, AppState::PageId::Settings);
+          showPage(h, AppState::PageId::Settings);
           h.state.setAuth(QStringLiteral("token"), std::nullopt);
       } },
-    { "main-default", [](test::PageHarness& h) { becomeRunning(h.state); } },
+    { "main-default", [](test::PageHarness& h) { h.becomeRunning(); } },
     { "main-paused",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setPauseState(PauseState::untilResumed());
       } },
     { "main-timed-pause",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 1000));
       } },
     { "main-resuming",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setProtectionEnabled(false);
           h.state.setPauseState(PauseState::until(h.clock.now - 1000));
       } },
     { "main-workspace",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_01"), QStringLiteral("Acme Engineering"),
                           QStringLiteral("dana@example.com"), QStringLiteral("user_01"));
           h.state.setConfig(workspaceConfig());
@@ -196,29 +190,29 @@ const Scene SCENES[] = {
       } },
     { "main-local",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setLocalOnlyMode(true);
       } },
     { "detection-severe",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
       } },
     { "detection-warning",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           h.state.setCurrentDetection(scan(WARNING_TEXT), WARNING_TEXT);
       } },
     { "detection-without-sanitized-text",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           auto result = std::make_shared<policy::ScanResult>(*scan(SEVERE_TEXT));
           result->sanitizedText.reset();
           h.state.setCurrentDetection(result, SEVERE_TEXT);
       } },
     { "detection-long-many",
       [](test::PageHarness& h) {
-          becomeRunning(h.state);
+          h.becomeRunning();
           const QString text = longText();
           h.state.setCurrentDetection(scan(text), text);
       } },
@@ -302,7 +296,7 @@ int main(int argc, char** argv)
         ok = render(h, out, QString::fromLatin1(scene.name)) && ok;
     }
     test::PageHarness h;
-    becomeRunning(h.state);
+    h.becomeRunning();
     if (h.load()) {
         showError(h);
         ok = render(h, out, QStringLiteral("error")) && ok;

@@ -36,6 +36,12 @@ PageHarness::~PageHarness()
     m_view.reset();
 }
 
+void PageHarness::becomeRunning()
+{
+    state.setFirstRun(false);
+    state.setLoading(false);
+}
+
 bool PageHarness::load()
 {
     m_view->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue<QObject*>(&route) },

@@ -48,6 +48,8 @@ public:
     explicit PageHarness(const QUrl& cloudOrigin = QUrl(QStringLiteral("https://127.0.0.1:9")));
     ~PageHarness();
 
+    // Start-up over and the first run completed: the window shows the current page.
+    void becomeRunning();
     // Loads the root; false (with the errors printed) when it cannot be created.
     bool load();
     QQuickView& view() { return *m_view; }
