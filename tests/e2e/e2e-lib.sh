@@ -130,9 +130,10 @@ start_session() {
     start_trayer || { echo "trayer did not start" >&2; return 1; }
 }
 
-# launch_app LOG-NAME: starts the program in the background; APP_PID is its PID.
+# launch_app LOG-NAME: starts the program (CORVANE when set, else the build's) in the background;
+# APP_PID is its PID.
 launch_app() {
-    "$BIN/corvane" >"$ARTIFACTS/$1.log" 2>&1 &
+    "${CORVANE:-$BIN/corvane}" >"$ARTIFACTS/$1.log" 2>&1 &
     APP_PID=$!
     track "$APP_PID"
 }
@@ -284,3 +285,20 @@ quit_from_tray() {
     APP_PID=""
     [ "$status" -eq 0 ]
 }
+
+# The D-Bus tray instead of trayer: a watcher that must own its name before the program starts.
+# The program's tray item then answers property reads and menu clicks over the session bus.
+SNI_ITEMS=""
+start_sni_host() {
+    SNI_ITEMS="$WORK/sni-items.txt"
+    : >"$SNI_ITEMS"
+    "$BIN/corvane-e2e-sni-host" watch "$SNI_ITEMS" 2>"$WORK/sni-host.log" &
+    track $!
+    wait_until 10 bus_name_owned org.kde.StatusNotifierWatcher
+}
+# The bus name of the last tray item that registered (the program under test, once it runs).
+sni_item() { tail -n 1 "$SNI_ITEMS" | cut -d' ' -f1; }
+sni_item_registered_since() { [ "$(wc -l <"$SNI_ITEMS")" -gt "$1" ]; }
+# sni_slowest_read MS: reads the tray item's Title over and over for MS ms; prints the slowest in ms.
+sni_slowest_read() { "$BIN/corvane-e2e-sni-host" probe "$(sni_item)" "$1" | sed -n 's/.* slowest_ms \([0-9]*\)$/\1/p'; }
+sni_choose() { "$BIN/corvane-e2e-sni-host" click "$(sni_item)" "$1"; }

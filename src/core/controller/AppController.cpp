@@ -174,7 +174,7 @@ void AppController::applyMonitoringRule()
 {
     if (m_monitor)
         m_monitor->stop();
-    if (m_state.isLoading() || m_state.isFirstRun())
+    if (m_state.isLoading() || m_state.isFirstRun() || !m_state.clipboardAvailable())
         return;
     m_monitor = createClipboardMonitor(m_clipboard, monitorCallbacks());
     m_monitor->start();
@@ -195,7 +195,14 @@ MonitorCallbacks AppController::monitorCallbacks()
                 if (AppController* controller = self.data())
                     controller->onTooLarge();
             },
-        .onError = [](const Failure& failure) { logError(u"Clipboard monitor error:", failure); },
+        // A lasting failure (an empty clipboard, an owner that never answers) is logged once, not on
+        // every tick; it is logged again after a text was read or another failure came between.
+        .onError =
+            [self](const Failure& failure) {
+                const AppController* controller = self.data();
+                if (!controller || !controller->m_monitor || !controller->m_monitor->isRepeatedFailure())
+                    logError(u"Clipboard monitor error:", failure);
+            },
         .shouldScan =
             [self] {
                 AppController* controller = self.data();

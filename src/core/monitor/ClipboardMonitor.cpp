@@ -63,13 +63,25 @@ void ClipboardMonitor::checkClipboard()
 {
     if (m_isScanning || !m_callbacks.shouldScan())
         return;
+    const std::optional<quint64> changeCount = m_clipboard.changeCount();
+    if (changeCount && m_lastRead && m_lastRead->changeCount == *changeCount) {
+        // The clipboard still holds what the last read saw: a text already dealt with, or none.
+        if (m_lastRead->failure)
+            reportFailure(*m_lastRead->failure);
+        return;
+    }
     performScan(false, [](const ScanResultPtr&) { });
 }
 
 void ClipboardMonitor::performScan(bool force, ScanCallback done)
 {
     m_isScanning = true;
-    m_clipboard.readClipboardText([self = shared_from_this(), force, done = std::move(done)](Outcome<QString> read) {
+    const std::optional<quint64> changeCount = m_clipboard.changeCount();
+    m_clipboard.readClipboardText([self = shared_from_this(), force, changeCount, done = std::move(done)](Outcome<QString> read) {
+        if (changeCount)
+            self->m_lastRead = LastRead { *changeCount, read.ok() ? std::nullopt : std::optional(read.failure()) };
+        if (read.ok())
+            self->m_lastFailureText.reset();
         if (!read.ok()) {
             self->fail(read.failure(), done);
             return;
@@ -149,8 +161,17 @@ void ClipboardMonitor::finishScan(ScanResultPtr result, const ScanCallback& done
 void ClipboardMonitor::fail(const Failure& failure, const ScanCallback& done)
 {
     m_isScanning = false;
-    m_callbacks.onError(failure);
+    reportFailure(failure);
     done(nullptr);
+}
+
+void ClipboardMonitor::reportFailure(const Failure& failure)
+{
+    const QString text = failure.toString();
+    m_isRepeatedFailure = m_lastFailureText == text;
+    m_lastFailureText = text;
+    m_callbacks.onError(failure);
+    m_isRepeatedFailure = false;
 }
 
 void ClipboardMonitor::replaceSanitized(const QString& text, std::function<void()> done)
@@ -159,7 +180,7 @@ void ClipboardMonitor::replaceSanitized(const QString& text, std::function<void(
         if (written.ok())
             self->m_lastClipboardContent = text;
         else
-            self->m_callbacks.onError(written.failure());
+            self->reportFailure(written.failure());
         if (done)
             done();
     });

@@ -12,6 +12,11 @@
 // - `stop` cancels the timer only: a scan under way completes and its callbacks run. A monitor is
 //   owned through a shared_ptr, which a scan in flight keeps alive.
 // - Lengths are UTF-16 code units: the limit is 200 * 1024 units, not bytes or characters.
+// - Over a clipboard with a change counter, a poll tick reads only when the counter moved since the
+//   last read; otherwise it ends as that read did (nothing new, or the same failure again). The first
+//   tick of a monitor always reads. A forced scan always reads.
+// - `isRepeatedFailure` tells `onError` that its failure is the same as the previous one with no text
+//   read in between, so the owner can log a lasting failure once instead of every tick.
 
 #include "core/async/Outcome.h"
 #include "core/platform/ClipboardFacility.h"
@@ -23,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::core {
 
@@ -67,6 +73,8 @@ public:
     void replaceSanitized(const QString& text, std::function<void()> done = {});
     bool isRunning() const { return m_intervalTimer.isActive(); }
     bool isScanning() const { return m_isScanning; }
+    // True while `onError` runs for the same failure as the previous one, no text read in between.
+    bool isRepeatedFailure() const { return m_isRepeatedFailure; }
 
 private:
     friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks);
@@ -77,12 +85,23 @@ private:
     void scanText(const QString& text, ScanCallback done);
     void finishScan(ScanResultPtr result, const ScanCallback& done);
     void fail(const Failure& failure, const ScanCallback& done);
+    void reportFailure(const Failure& failure);
+
+    // The outcome of the last read, against the clipboard's change counter when it began.
+    struct LastRead
+    {
+        quint64 changeCount = 0;
+        std::optional<Failure> failure;
+    };
 
     QTimer m_intervalTimer; // the poll timer; active exactly while polling
     QObject m_guiThread;    // receives the work posted back from the worker (lives on the GUI thread)
     QString m_lastClipboardContent;
     MonitorCallbacks m_callbacks;
     bool m_isScanning = false;
+    std::optional<LastRead> m_lastRead;          // only over a clipboard with a change counter
+    std::optional<QString> m_lastFailureText;    // the last failure, until a text is read
+    bool m_isRepeatedFailure = false;
     ClipboardFacility& m_clipboard;
 };
 

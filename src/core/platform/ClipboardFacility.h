@@ -5,6 +5,9 @@
 #include "core/async/Outcome.h"
 
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace corvane::core {
 
@@ -18,6 +21,9 @@ public:
     virtual void readClipboardText(Completion<QString> done) = 0;
     // Replaces the clipboard's content with `text` as plain text.
     virtual void writeClipboardText(const QString& text, Completion<void> done) = 0;
+    // A counter that moves whenever the clipboard's content may have changed, for a clipboard that
+    // is told of changes; null for one that must be read to be known. Cheap, never waits.
+    virtual std::optional<quint64> changeCount() const { return std::nullopt; }
 };
 
 } // namespace corvane::core

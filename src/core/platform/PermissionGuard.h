@@ -61,6 +61,8 @@ public:
 
     void readClipboardText(Completion<QString> done) override;
     void writeClipboardText(const QString& text, Completion<void> done) override;
+    // Tells nothing of the content, so it needs no permission.
+    std::optional<quint64> changeCount() const override { return m_clipboard.changeCount(); }
 
 private:
     ClipboardFacility& m_clipboard;

@@ -90,6 +90,12 @@ void AppState::setLocalOnlyMode(bool enabled)
         emit localOnlyModeChanged();
 }
 
+void AppState::setClipboardAvailable(bool available)
+{
+    if (assign(m_clipboardAvailable, available))
+        emit clipboardAvailableChanged();
+}
+
 void AppState::setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,
                        const std::optional<QString>& workspaceName, const std::optional<QString>& userEmail,
                        const std::optional<QString>& userId)

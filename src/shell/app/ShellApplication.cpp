@@ -13,7 +13,7 @@
 #include "shell/events/EventBus.h"
 #include "shell/icons/AppIcon.h"
 #include "shell/platform/DesktopLinks.h"
-#include "shell/platform/QtClipboard.h"
+#include "shell/platform/clipboard/SystemClipboard.h"
 #include "shell/platform/TrayNotifications.h"
 #include "shell/platform/WindowControl.h"
 #include "shell/tray/Tray.h"
@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QtDebug>
 
 namespace corvane::shell {
 
@@ -55,7 +56,7 @@ struct ShellApplication::Parts
     core::PermissionGuard guard;
 
     // The facilities, and the guarded views of them that the core and the pages get.
-    QtClipboard clipboard;
+    SystemClipboard clipboard;
     std::unique_ptr<Tray> tray;
     std::unique_ptr<TrayNotifications> trayNotifications; // the fallback, once the tray exists
     std::unique_ptr<core::NotificationFacility> notifications;
@@ -124,7 +125,10 @@ core::Outcome<void> ShellApplication::start()
     Parts& p = *m_parts;
 
     // 1-4: the facilities, each behind the guard.
-    p.guardedClipboard = std::make_unique<core::GuardedClipboard>(p.clipboard, p.guard);
+    p.clipboard = openSystemClipboard();
+    if (!p.clipboard.unavailableReason.isEmpty())
+        qWarning().noquote() << "Clipboard monitoring is not available on this desktop:" << p.clipboard.unavailableReason;
+    p.guardedClipboard = std::make_unique<core::GuardedClipboard>(*p.clipboard.facility, p.guard);
     p.guardedStore = std::make_unique<core::GuardedKeyValueStore>(p.store, p.guard);
     p.guardedLinks = std::make_unique<core::GuardedLinks>(p.links, p.guard);
     p.guardedWindow = std::make_unique<core::GuardedWindow>(p.windowControl, p.guard);
@@ -171,6 +175,7 @@ core::Outcome<void> ShellApplication::start()
 
     if (p.window) {
         p.state = std::make_unique<core::AppState>(p.clock);
+        p.state->setClipboardAvailable(p.clipboard.unavailableReason.isEmpty());
         p.settings = std::make_unique<core::SettingsStore>(*p.guardedStore);
         p.platform = std::make_unique<core::PlatformOperations>(*p.guardedNotifications, *p.guardedWindow, *p.guardedLinks);
         p.controller = std::make_unique<core::AppController>(*p.state, *p.settings, *p.guardedClipboard, *p.platform,

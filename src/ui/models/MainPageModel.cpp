@@ -20,7 +20,8 @@ MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QO
     using core::AppState;
     for (auto signal : { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
                          &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
-                         &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged })
+                         &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged,
+                         &AppState::clipboardAvailableChanged })
         connect(&m_state, signal, this, &MainPageModel::onStateChanged);
 }
 
@@ -35,7 +36,7 @@ void MainPageModel::onStateChanged()
 bool MainPageModel::active() const
 {
     const QScopedValueRollback reading(m_reading, true);
-    return m_state.isProtectionActive();
+    return m_state.clipboardAvailable() && m_state.isProtectionActive();
 }
 
 QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
@@ -51,11 +52,15 @@ QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
 
 QString MainPageModel::heading() const
 {
+    if (!m_state.clipboardAvailable())
+        return QStringLiteral("Clipboard monitoring is not available on this desktop");
     return active() ? QStringLiteral("Protection Active") : pauseText(m_state.pauseState(), m_clock.nowMs());
 }
 
 QString MainPageModel::statusText() const
 {
+    if (!m_state.clipboardAvailable())
+        return QStringLiteral("Copied text is not checked in this session");
     return active() ? QStringLiteral("Monitoring clipboard for sensitive data")
                     : QStringLiteral("Clipboard monitoring is paused");
 }

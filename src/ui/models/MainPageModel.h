@@ -39,7 +39,7 @@ public:
     // Asks AppState, which ends a timed pause that has run out.
     bool active() const;
     bool paused() const { return m_state.pauseState().paused; }
-    // "Protection Active", or the pause text.
+    // "Protection Active", or the pause text; the unavailable clipboard before either.
     QString heading() const;
     QString statusText() const;
     int blocked() const { return m_state.stats().blocked; }

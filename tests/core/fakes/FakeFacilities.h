@@ -37,8 +37,12 @@ public:
     // What the clipboard holds when a read completes: a text, or no text at all (an image, nothing).
     std::optional<QString> content;
     std::optional<Failure> writeFailure; // every write fails with it while set
+    // The change counter, for a clipboard that has one; a write moves it, as a new owner would.
+    std::optional<quint64> counter;
     int reads = 0;
     QStringList writes;
+
+    std::optional<quint64> changeCount() const override { return counter; }
 
     void readClipboardText(Completion<QString> done) override
     {
@@ -60,6 +64,8 @@ public:
             }
             writes.append(text);
             content = text;
+            if (counter)
+                ++*counter;
             done({});
         });
     }

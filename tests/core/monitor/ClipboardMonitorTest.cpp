@@ -328,6 +328,89 @@ private slots:
         QTRY_VERIFY(!monitor->isScanning());
         QCOMPARE(reports.detectorsMade, 1);
     }
+
+    // Over a clipboard with a change counter, a tick reads only when the counter moved; it ends as
+    // the last read did otherwise, so the observable rules hold with fewer reads.
+    void changeCounterSkipsReadsOfAnUnchangedClipboard()
+    {
+        Fixture f;
+        f.clipboard.counter = 7;
+        f.clipboard.content = SECRET;
+        f.tick(); // the first tick always reads
+        f.tick();
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 1);
+        QCOMPARE(f.reports.detections, 1);
+
+        *f.clipboard.counter += 1; // the same text copied again: read, and not scanned again
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 2);
+        QCOMPARE(f.reports.detections, 1);
+
+        f.clipboard.content.reset(); // no text: an error on every tick, the clipboard read once
+        *f.clipboard.counter += 1;
+        f.tick();
+        f.tick();
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 3);
+        QCOMPARE(f.reports.errors, 3);
+
+        f.scanNow(); // a forced scan reads whatever the counter says
+        QCOMPARE(f.clipboard.reads, 4);
+
+        // A new monitor over the same clipboard reads at its first tick.
+        f.clipboard.content = SECRET;
+        Reports reports;
+        auto monitor = core::createClipboardMonitor(f.clipboard, reports.callbacks());
+        monitor->checkClipboard();
+        QTRY_COMPARE(reports.detections, 1);
+    }
+
+    void replaceSanitizedMovesTheCounterAndIsNotTakenForACopy()
+    {
+        Fixture f;
+        f.clipboard.counter = 0;
+        f.clipboard.content = SECRET;
+        f.tick();
+        bool written = false;
+        f.monitor->replaceSanitized(PLAIN, [&] { written = true; });
+        QTRY_VERIFY(written);
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 2);
+        QCOMPARE(f.reports.detectorsMade, 1);
+    }
+
+    // isRepeatedFailure lets the owner log a lasting failure once; onError itself runs every time.
+    void repeatedFailuresAreMarkedUntilATextOrAnotherFailureComesBetween()
+    {
+        Fixture f;
+        QList<bool> repeated;
+        core::MonitorCallbacks callbacks = f.reports.callbacks();
+        std::shared_ptr<ClipboardMonitor> monitor;
+        callbacks.onError = [&](const core::Failure&) { repeated.append(monitor->isRepeatedFailure()); };
+        monitor = core::createClipboardMonitor(f.clipboard, callbacks);
+        const auto tick = [&] {
+            monitor->checkClipboard();
+            QTRY_VERIFY(!monitor->isScanning());
+        };
+
+        f.clipboard.content.reset();
+        tick();
+        tick();
+        tick();
+        f.clipboard.content = PLAIN; // a text seen
+        tick();
+        f.clipboard.content.reset();
+        tick();
+        tick();
+        f.clipboard.writeFailure = core::Failure::error(QStringLiteral("write refused")); // another failure
+        bool written = false;
+        monitor->replaceSanitized(SECRET, [&] { written = true; });
+        QTRY_VERIFY(written);
+        tick();
+        QCOMPARE(repeated, (QList<bool> { false, true, true, false, true, false, false }));
+        QVERIFY(!monitor->isRepeatedFailure());
+    }
 };
 
 QTEST_GUILESS_MAIN(ClipboardMonitorTest)

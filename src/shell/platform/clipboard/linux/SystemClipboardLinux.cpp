@@ -1,0 +1,34 @@
+#include "shell/platform/QtClipboard.h"
+#include "shell/platform/clipboard/BackendClipboard.h"
+#include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/clipboard/x11/X11Clipboard.h"
+
+#include <QGuiApplication>
+#include <QtDebug>
+
+namespace corvane::shell {
+
+SystemClipboard openSystemClipboard()
+{
+    const QString platform = QGuiApplication::platformName();
+    QString whyNot;
+    if (platform == u"xcb") {
+        if (auto x11 = X11Clipboard::connect(&whyNot))
+            return { std::make_unique<BackendClipboard>(std::move(x11)), {} };
+        // Qt's own clipboard still sees the X11 selection, reading it on the GUI thread.
+        qWarning().noquote() << QStringLiteral("The X11 clipboard connection failed (%1); using Qt's clipboard").arg(whyNot);
+        return { std::make_unique<QtClipboard>(), {} };
+    }
+    if (platform == u"wayland") {
+        // MERGE POINT: the Wayland data-control connection plugs in here, as the X11 one does above:
+        //     if (auto wayland = WaylandClipboard::connect(&whyNot)) return { ...BackendClipboard... };
+        whyNot = QStringLiteral("this build has no Wayland clipboard connection");
+        return { std::make_unique<QtClipboard>(),
+                 QStringLiteral("the Wayland compositor does not let a program without focus see the clipboard: ")
+                     + whyNot };
+    }
+    // offscreen, minimal and platforms we do not know: Qt's clipboard.
+    return { std::make_unique<QtClipboard>(), {} };
+}
+
+} // namespace corvane::shell

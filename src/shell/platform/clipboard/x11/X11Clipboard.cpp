@@ -1,0 +1,660 @@
+#include "shell/platform/clipboard/x11/X11Clipboard.h"
+
+#include <QObject>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace corvane::shell {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Properties on our window that receive converted selections, one per read in turn.
+constexpr int PROPERTY_RING_SIZE = 16;
+// Texts longer than this go to requestors in INCR chunks of this size.
+constexpr qsizetype INCR_CHUNK_BYTES = 64 * 1024;
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> own(T* reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const auto reply = own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The bytes that hold at least `limit` + 1 UTF-16 code units in any of the text encodings read (UTF-8
+// needs at most three bytes per unit; a cut sequence at the end costs up to three more).
+qsizetype bytesForUnits(qsizetype limit)
+{
+    constexpr qsizetype most = std::numeric_limits<qsizetype>::max() / 4;
+    return limit >= most ? most : 3 * (limit + 2);
+}
+
+} // namespace
+
+struct X11Clipboard::Worker
+{
+    struct Read
+    {
+        qsizetype limit = 0;
+        core::Completion<ClipboardText> done;
+        quint64 changeCount = 0;
+        bool askingTargets = true; // the owner's TARGETS first, then the first text target it offers
+        size_t targetIndex = 0;
+        xcb_atom_t property = XCB_ATOM_NONE;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        bool incremental = false;
+        QByteArray bytes;
+        SteadyClock::time_point stepDeadline;
+        SteadyClock::time_point deadline;
+    };
+
+    // An INCR transfer of our text to one requestor's property.
+    struct Send
+    {
+        xcb_window_t requestor = XCB_WINDOW_NONE;
+        xcb_atom_t property = XCB_ATOM_NONE;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        QByteArray data;
+        qsizetype offset = 0;
+        SteadyClock::time_point deadline;
+    };
+
+    ~Worker();
+    bool open(QString* whyNot);
+    void run();
+    void post(std::function<void()> command);
+    template <typename T> void complete(core::Completion<T> done, core::Outcome<T> outcome);
+
+    // The worker's side; everything below runs on the worker thread only.
+    void dispatch(xcb_generic_event_t* event);
+    void startNextRead();
+    void convert();
+    void onSelectionNotify(const xcb_selection_notify_event_t& event);
+    void convertOfferedText(Read& read);
+    void onPropertyNotify(const xcb_property_notify_event_t& event);
+    void readIncrementalChunk();
+    void finishRead();
+    void failRead(const QString& message);
+    void write(const QString& text, core::Completion<void> done);
+    void answer(const xcb_selection_request_event_t& request);
+    void sendChunk(Send& send);
+    void endSend(std::vector<Send>::iterator send);
+    void expire(SteadyClock::time_point now);
+    std::optional<SteadyClock::time_point> nextDeadline() const;
+    void connectionLost();
+    bool isRingProperty(xcb_atom_t atom) const;
+
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    uint8_t xfixesFirstEvent = 0;
+    struct
+    {
+        xcb_atom_t clipboard, targets, utf8String, textPlainUtf8, incr;
+        std::array<xcb_atom_t, PROPERTY_RING_SIZE> ring;
+    } atoms {};
+    std::array<xcb_atom_t, 3> textTargets {};
+
+    std::atomic<quint64> changeCount { 0 };
+    QObject guiContext; // receives the completions on the GUI thread; its end drops those not yet run
+
+    int wakeFd = -1;
+    std::mutex mutex;
+    std::vector<std::function<void()>> commands; // under `mutex`
+    bool stopping = false;                       // under `mutex`
+    std::thread thread;
+
+    bool lost = false;
+    std::deque<Read> reads; // the first one is under way while `reading`
+    bool reading = false;
+    int nextRingProperty = 0;
+    bool owning = false;
+    QString ownedText;
+    QByteArray ownedUtf8;
+    std::vector<Send> sends;
+};
+
+X11Clipboard::Worker::~Worker()
+{
+    if (thread.joinable()) {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+        thread.join();
+    }
+    if (connection)
+        xcb_disconnect(connection);
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+}
+
+bool X11Clipboard::Worker::open(QString* whyNot)
+{
+    const auto fail = [whyNot](const QString& reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return false;
+    };
+    // A signal (a child process ending) can break the connection's handshake: try again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (connection)
+            xcb_disconnect(connection);
+        connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection))
+            break;
+    }
+    if (xcb_connection_has_error(connection))
+        return fail(QStringLiteral("cannot connect to the X display (error %1)").arg(xcb_connection_has_error(connection)));
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return fail(QStringLiteral("the X display has no XFixes extension"));
+    xfixesFirstEvent = xfixes->first_event;
+    const auto version = own(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    if (!version || version->major_version < 1)
+        return fail(QStringLiteral("the X display's XFixes extension is too old"));
+
+    atoms.clipboard = internAtom(connection, "CLIPBOARD");
+    atoms.targets = internAtom(connection, "TARGETS");
+    atoms.utf8String = internAtom(connection, "UTF8_STRING");
+    atoms.textPlainUtf8 = internAtom(connection, "text/plain;charset=utf-8");
+    atoms.incr = internAtom(connection, "INCR");
+    for (int i = 0; i < PROPERTY_RING_SIZE; ++i)
+        atoms.ring[static_cast<size_t>(i)] = internAtom(connection, ("CORVANE_SELECTION_" + std::to_string(i)).c_str());
+    textTargets = { atoms.utf8String, atoms.textPlainUtf8, XCB_ATOM_STRING };
+
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return fail(QStringLiteral("the X display has no screen"));
+    window = xcb_generate_id(connection);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const xcb_void_cookie_t created =
+        xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                                  XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    if (const auto error = own(xcb_request_check(connection, created)))
+        return fail(QStringLiteral("the X display refused our window"));
+    xcb_xfixes_select_selection_input(connection, window, atoms.clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return fail(QStringLiteral("cannot create an event descriptor"));
+    thread = std::thread([this] { run(); });
+    return true;
+}
+
+void X11Clipboard::Worker::post(std::function<void()> command)
+{
+    {
+        const std::lock_guard lock(mutex);
+        commands.push_back(std::move(command));
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+}
+
+template <typename T> void X11Clipboard::Worker::complete(core::Completion<T> done, core::Outcome<T> outcome)
+{
+    QMetaObject::invokeMethod(
+        &guiContext, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); }, Qt::QueuedConnection);
+}
+
+void X11Clipboard::Worker::run()
+{
+    for (;;) {
+        std::vector<std::function<void()>> batch;
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            batch.swap(commands);
+        }
+        uint64_t count = 0;
+        [[maybe_unused]] const auto drained = ::read(wakeFd, &count, sizeof count);
+        for (auto& command : batch)
+            command();
+
+        if (!lost) {
+            // Events first, so an answer that arrived in time is not taken for a timeout; again after
+            // the timeouts, whose follow-up requests may have queued more.
+            const auto drainEvents = [this] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                    dispatch(event);
+                    std::free(event);
+                }
+            };
+            drainEvents();
+            expire(SteadyClock::now());
+            drainEvents();
+            xcb_flush(connection);
+            if (xcb_connection_has_error(connection))
+                connectionLost();
+        }
+
+        std::array<pollfd, 2> fds { { { wakeFd, POLLIN, 0 }, { lost ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0 } } };
+        int timeout = -1;
+        if (const auto deadline = nextDeadline()) {
+            const auto left = std::chrono::ceil<milliseconds>(*deadline - SteadyClock::now()).count();
+            timeout = static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
+        }
+        ::poll(fds.data(), fds.size(), timeout);
+    }
+}
+
+void X11Clipboard::Worker::dispatch(xcb_generic_event_t* event)
+{
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard)
+            changeCount.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    switch (type) {
+    case XCB_SELECTION_NOTIFY:
+        onSelectionNotify(*reinterpret_cast<xcb_selection_notify_event_t*>(event));
+        break;
+    case XCB_SELECTION_REQUEST:
+        answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+        break;
+    case XCB_SELECTION_CLEAR:
+        if (reinterpret_cast<xcb_selection_clear_event_t*>(event)->selection == atoms.clipboard) {
+            owning = false;
+            ownedText.clear();
+            ownedUtf8.clear();
+        }
+        break;
+    case XCB_PROPERTY_NOTIFY:
+        onPropertyNotify(*reinterpret_cast<xcb_property_notify_event_t*>(event));
+        break;
+    default:
+        break; // errors (a requestor's window gone) and events we do not use
+    }
+}
+
+bool X11Clipboard::Worker::isRingProperty(xcb_atom_t atom) const
+{
+    return std::find(atoms.ring.begin(), atoms.ring.end(), atom) != atoms.ring.end();
+}
+
+void X11Clipboard::Worker::startNextRead()
+{
+    if (reading || reads.empty())
+        return;
+    Read& read = reads.front();
+    reading = true;
+    read.changeCount = changeCount.load(std::memory_order_relaxed);
+    const auto owner = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) {
+        failRead(noTextMessage());
+        return;
+    }
+    read.property = atoms.ring[static_cast<size_t>(nextRingProperty)];
+    nextRingProperty = (nextRingProperty + 1) % PROPERTY_RING_SIZE;
+    xcb_delete_property(connection, window, read.property);
+    read.deadline = SteadyClock::now() + milliseconds(READ_TOTAL_MS);
+    convert();
+}
+
+void X11Clipboard::Worker::convert()
+{
+    Read& read = reads.front();
+    xcb_convert_selection(connection, window, atoms.clipboard,
+                          read.askingTargets ? atoms.targets : textTargets[read.targetIndex], read.property,
+                          XCB_CURRENT_TIME);
+    read.stepDeadline = SteadyClock::now() + milliseconds(READ_TIMEOUT_MS);
+}
+
+void X11Clipboard::Worker::onSelectionNotify(const xcb_selection_notify_event_t& event)
+{
+    if (event.requestor != window || event.selection != atoms.clipboard)
+        return;
+    Read* read = reading ? &reads.front() : nullptr;
+    if (event.property == XCB_ATOM_NONE) {
+        // The owner cannot give this target: try the next one (all of them, when it has no TARGETS).
+        if (!read || read->incremental)
+            return;
+        if (read->askingTargets) {
+            if (event.target != atoms.targets)
+                return;
+            read->askingTargets = false;
+            convert();
+            return;
+        }
+        if (event.target != textTargets[read->targetIndex])
+            return;
+        if (++read->targetIndex == textTargets.size()) {
+            failRead(noTextMessage());
+            return;
+        }
+        convert();
+        return;
+    }
+    if (!read || event.property != read->property) {
+        // The late answer to a read that timed out: discard it.
+        if (isRingProperty(event.property))
+            xcb_delete_property(connection, window, event.property);
+        return;
+    }
+    if (read->incremental)
+        return;
+    if (read->askingTargets) {
+        convertOfferedText(*read);
+        return;
+    }
+
+    const qsizetype wanted = bytesForUnits(read->limit);
+    const auto longs = static_cast<uint32_t>(std::min<qsizetype>(wanted / 4 + 1, UINT32_MAX));
+    const auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, read->property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+    xcb_delete_property(connection, window, read->property);
+    if (!reply) {
+        failRead(noTextMessage());
+        return;
+    }
+    if (reply->type == atoms.incr) {
+        // The owner sends the text in chunks, each after we deleted the previous one (done above).
+        read->incremental = true;
+        read->stepDeadline = SteadyClock::now() + milliseconds(READ_TIMEOUT_MS);
+        return;
+    }
+    read->type = reply->type;
+    if (reply->format == 8)
+        read->bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                 xcb_get_property_value_length(reply.get()));
+    finishRead();
+}
+
+void X11Clipboard::Worker::convertOfferedText(Read& read)
+{
+    constexpr uint32_t MOST_TARGETS = 1024;
+    const auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, read.property, XCB_ATOM_ATOM, 0, MOST_TARGETS), nullptr));
+    xcb_delete_property(connection, window, read.property);
+    read.askingTargets = false;
+    if (!reply || reply->format != 32) {
+        convert(); // an unusual answer: try the text targets in turn
+        return;
+    }
+    const auto* offered = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const auto end = offered + xcb_get_property_value_length(reply.get()) / 4;
+    const auto first = std::find_if(textTargets.begin(), textTargets.end(),
+                                    [&](xcb_atom_t target) { return std::find(offered, end, target) != end; });
+    if (first == textTargets.end()) {
+        failRead(noTextMessage()); // an image only, say
+        return;
+    }
+    read.targetIndex = static_cast<size_t>(first - textTargets.begin());
+    convert();
+}
+
+void X11Clipboard::Worker::onPropertyNotify(const xcb_property_notify_event_t& event)
+{
+    if (event.state == XCB_PROPERTY_DELETE) {
+        const auto send = std::find_if(sends.begin(), sends.end(), [&](const Send& s) {
+            return s.requestor == event.window && s.property == event.atom;
+        });
+        if (send != sends.end()) {
+            sendChunk(*send);
+            if (send->offset < 0)
+                endSend(send);
+        }
+        return;
+    }
+    if (event.window != window || !isRingProperty(event.atom))
+        return;
+    if (reading && event.atom == reads.front().property) {
+        if (reads.front().incremental)
+            readIncrementalChunk();
+        return;
+    }
+    // A chunk of a transfer we no longer want (cut short, or timed out): deleting it unread lets the
+    // owner finish without the bytes ever reaching us.
+    xcb_delete_property(connection, window, event.atom);
+}
+
+void X11Clipboard::Worker::readIncrementalChunk()
+{
+    Read& read = reads.front();
+    const qsizetype wanted = bytesForUnits(read.limit) - read.bytes.size();
+    const auto longs = static_cast<uint32_t>(std::min<qsizetype>(wanted / 4 + 1, UINT32_MAX));
+    const auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, read.property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+    xcb_delete_property(connection, window, read.property);
+    if (!reply) {
+        failRead(noTextMessage());
+        return;
+    }
+    const int length = xcb_get_property_value_length(reply.get());
+    if (length == 0 && reply->bytes_after == 0) {
+        finishRead(); // the empty chunk that ends the transfer
+        return;
+    }
+    read.type = reply->type;
+    if (reply->format == 8)
+        read.bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+    read.stepDeadline = SteadyClock::now() + milliseconds(READ_TIMEOUT_MS);
+    if (read.bytes.size() >= bytesForUnits(read.limit))
+        finishRead(); // enough to know the text is too large; the rest is deleted unread
+}
+
+void X11Clipboard::Worker::finishRead()
+{
+    Read read = std::move(reads.front());
+    reads.pop_front();
+    reading = false;
+    ClipboardText result;
+    result.text = read.type == XCB_ATOM_STRING ? QString::fromLatin1(read.bytes) : QString::fromUtf8(read.bytes);
+    result.tooLarge = result.text.size() > read.limit;
+    if (result.tooLarge)
+        result.text.truncate(read.limit + 1);
+    result.changeCount = read.changeCount;
+    complete<ClipboardText>(std::move(read.done), std::move(result));
+    startNextRead();
+}
+
+void X11Clipboard::Worker::failRead(const QString& message)
+{
+    Read read = std::move(reads.front());
+    reads.pop_front();
+    reading = false;
+    complete<ClipboardText>(std::move(read.done), core::Failure::error(message));
+    startNextRead();
+}
+
+void X11Clipboard::Worker::write(const QString& text, core::Completion<void> done)
+{
+    if (lost) {
+        complete<void>(std::move(done), core::Failure::error(QStringLiteral("The X connection was lost")));
+        return;
+    }
+    xcb_set_selection_owner(connection, window, atoms.clipboard, XCB_CURRENT_TIME);
+    const auto owner = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
+    if (!owner || owner->owner != window) {
+        complete<void>(std::move(done), core::Failure::error(QStringLiteral("Cannot take the clipboard")));
+        return;
+    }
+    owning = true;
+    ownedText = text;
+    ownedUtf8 = text.toUtf8();
+    complete<void>(std::move(done), {});
+}
+
+void X11Clipboard::Worker::answer(const xcb_selection_request_event_t& request)
+{
+    // Requestors from before ICCCM name no property: the target is the property then.
+    const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    bool answered = false;
+    if (owning && request.selection == atoms.clipboard) {
+        if (request.target == atoms.targets) {
+            const std::array<xcb_atom_t, 4> offered { atoms.targets, atoms.utf8String, atoms.textPlainUtf8, XCB_ATOM_STRING };
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                offered.size(), offered.data());
+            answered = true;
+        } else if (std::find(textTargets.begin(), textTargets.end(), request.target) != textTargets.end()) {
+            const QByteArray data = request.target == XCB_ATOM_STRING ? ownedText.toLatin1() : ownedUtf8;
+            if (data.size() > INCR_CHUNK_BYTES) {
+                if (request.requestor != window) {
+                    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &mask);
+                }
+                const auto size = static_cast<uint32_t>(std::min<qsizetype>(data.size(), UINT32_MAX));
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms.incr, 32, 1,
+                                    &size);
+                sends.push_back(Send { request.requestor, property, request.target, data, 0,
+                                       SteadyClock::now() + milliseconds(SEND_TIMEOUT_MS) });
+            } else {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                                    static_cast<uint32_t>(data.size()), data.constData());
+            }
+            answered = true;
+        }
+    }
+    xcb_selection_notify_event_t notify {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = answered ? property : xcb_atom_t(XCB_ATOM_NONE);
+    std::array<char, 32> event {};
+    std::memcpy(event.data(), &notify, sizeof notify);
+    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, event.data());
+}
+
+void X11Clipboard::Worker::sendChunk(Send& send)
+{
+    // offset < 0 marks a transfer whose closing empty chunk has gone out.
+    const qsizetype length = std::min(INCR_CHUNK_BYTES, send.data.size() - send.offset);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, send.requestor, send.property, send.type, 8,
+                        static_cast<uint32_t>(length), send.data.constData() + send.offset);
+    send.offset = length == 0 ? -1 : send.offset + length;
+    send.deadline = SteadyClock::now() + milliseconds(SEND_TIMEOUT_MS);
+}
+
+void X11Clipboard::Worker::endSend(std::vector<Send>::iterator send)
+{
+    const xcb_window_t requestor = send->requestor;
+    sends.erase(send);
+    const bool stillSending = std::any_of(sends.begin(), sends.end(), [&](const Send& s) { return s.requestor == requestor; });
+    if (requestor != window && !stillSending) {
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &none);
+    }
+}
+
+void X11Clipboard::Worker::expire(SteadyClock::time_point now)
+{
+    if (reading) {
+        const Read& read = reads.front();
+        if (now >= read.stepDeadline || now >= read.deadline)
+            failRead(readTimedOutMessage());
+    }
+    for (auto send = sends.begin(); send != sends.end();) {
+        if (now >= send->deadline) {
+            endSend(send);
+            send = sends.begin(); // endSend erased from the vector
+        } else {
+            ++send;
+        }
+    }
+}
+
+std::optional<SteadyClock::time_point> X11Clipboard::Worker::nextDeadline() const
+{
+    std::optional<SteadyClock::time_point> next;
+    const auto consider = [&next](SteadyClock::time_point t) { next = next ? std::min(*next, t) : t; };
+    if (reading) {
+        consider(reads.front().stepDeadline);
+        consider(reads.front().deadline);
+    }
+    for (const Send& send : sends)
+        consider(send.deadline);
+    return next;
+}
+
+void X11Clipboard::Worker::connectionLost()
+{
+    lost = true;
+    owning = false;
+    sends.clear();
+    reading = false;
+    for (Read& read : reads)
+        complete<ClipboardText>(std::move(read.done), core::Failure::error(QStringLiteral("The X connection was lost")));
+    reads.clear();
+}
+
+std::unique_ptr<X11Clipboard> X11Clipboard::connect(QString* whyNot)
+{
+    auto worker = std::make_unique<Worker>();
+    if (!worker->open(whyNot))
+        return nullptr;
+    return std::unique_ptr<X11Clipboard>(new X11Clipboard(std::move(worker)));
+}
+
+X11Clipboard::X11Clipboard(std::unique_ptr<Worker> worker)
+    : m_worker(std::move(worker))
+{
+}
+
+X11Clipboard::~X11Clipboard() = default;
+
+quint64 X11Clipboard::changeCount() const
+{
+    return m_worker->changeCount.load(std::memory_order_relaxed);
+}
+
+void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
+{
+    Worker* worker = m_worker.get();
+    worker->post([worker, limit, done = std::move(done)]() mutable {
+        if (worker->lost) {
+            worker->complete<ClipboardText>(std::move(done), core::Failure::error(QStringLiteral("The X connection was lost")));
+            return;
+        }
+        Worker::Read read;
+        read.limit = std::max<qsizetype>(limit, 0);
+        read.done = std::move(done);
+        worker->reads.push_back(std::move(read));
+        worker->startNextRead();
+    });
+}
+
+void X11Clipboard::writeText(const QString& text, core::Completion<void> done)
+{
+    Worker* worker = m_worker.get();
+    worker->post([worker, text, done = std::move(done)]() mutable { worker->write(text, std::move(done)); });
+}
+
+} // namespace corvane::shell

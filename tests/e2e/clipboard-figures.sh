@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Clipboard figures of the real program under X11 (Xvfb, private bus, fake notification server, the
+# D-Bus tray read by a fake panel): the GUI thread's CPU time per 750 ms tick with an unchanged
+# 204800-unit text on the clipboard, the slowest answer of the tray item while the clipboard's owner
+# never answers, CPU and resident memory with a 100 MB text on the clipboard, and the time from a
+# copy to its notification. It prints figures; it asserts nothing about them.
+#
+# usage: tests/e2e/clipboard-figures.sh <build-dir> [program (default <build-dir>/bin/corvane)]
+# The helpers come from <build-dir>; the program may be another build's, to compare two versions.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/e2e-lib.sh
+. "$HERE/e2e-lib.sh"
+
+[ $# -ge 1 ] || { echo "usage: $0 <build-dir> [program]" >&2; exit 2; }
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+e2e_init "$1"
+CORVANE=${2:-$BIN/corvane}
+start_xvfb
+start_session_bus
+start_fake_notifications
+start_sni_host
+write_settings '{"first_run_completed": true}'
+xsel --clipboard --clear 2>/dev/null || true
+hz=$(getconf CLK_TCK)
+MEASURE_SECONDS=30
+COPIES=10
+
+vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
+process_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+# The main thread is the GUI thread; its task id is the process id.
+gui_thread_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/task/$APP_PID/stat"; }
+owner() {
+    xclip -selection clipboard -quiet -i "$1" >/dev/null 2>&1 &
+    OWNER_PID=$!
+    track "$OWNER_PID"
+}
+
+echo "program: $CORVANE"
+items=$(wc -l <"$SNI_ITEMS")
+launch_app corvane-clipboard-figures
+wait_until 60 main_window "$APP_PID" || { echo "the window never showed" >&2; exit 1; }
+wait_until 10 sni_item_registered_since "$items" || { echo "the tray item never registered" >&2; exit 1; }
+"$BIN/corvane-e2e-close-request" "$(main_window "$APP_PID")" # to the tray, as it mostly runs
+sleep 5
+printf 'resident memory, idle in the tray:            %d KiB\n' "$(vmrss_kib)"
+
+head -c 204800 /dev/zero | tr '\0' x >"$WORK/limit.txt"
+owner "$WORK/limit.txt"
+sleep 3 # read and scanned once; unchanged from now on
+before=$(gui_thread_ticks)
+sleep "$MEASURE_SECONDS"
+after=$(gui_thread_ticks)
+awk -v t=$((after - before)) -v hz="$hz" -v s="$MEASURE_SECONDS" 'BEGIN {
+    ms = t * 1000 / hz; printf "GUI thread, unchanged 204800-unit text:       %.0f ms over %d s = %.2f ms per 750 ms tick\n", ms, s, ms / (s / 0.75) }'
+
+printf 'never delivered' >"$WORK/stuck.txt"
+owner "$WORK/stuck.txt"
+sleep 1
+kill -STOP "$OWNER_PID"
+sleep 1
+printf 'slowest tray item answer, owner stopped:      %s ms (reads of its Title over 10 s)\n' "$(sni_slowest_read 10000)"
+kill -CONT "$OWNER_PID" 2>/dev/null || true
+
+head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' x >"$WORK/huge.txt"
+owner "$WORK/huge.txt"
+sleep 10 # reported as too large by now
+before=$(process_ticks)
+sleep "$MEASURE_SECONDS"
+after=$(process_ticks)
+awk -v t=$((after - before)) -v hz="$hz" -v s="$MEASURE_SECONDS" 'BEGIN {
+    ms = t * 1000 / hz; printf "CPU with 100 MB on the clipboard:             %.0f ms over %d s (%.1f%% of one core)\n", ms, s, ms / (s * 10) }'
+printf 'resident memory with 100 MB on the clipboard: %d KiB\n' "$(vmrss_kib)"
+printf 'slowest tray item answer, 100 MB:             %s ms (over 5 s)\n' "$(sni_slowest_read 5000)"
+rm -f "$WORK/huge.txt"
+
+latencies=()
+for ((i = 1; i <= COPIES; i++)); do
+    mark=$(notification_count)
+    printf 'copy %d AKIA%016d' "$i" "$i" >"$WORK/copy.txt"
+    copied=$(now_ms)
+    owner "$WORK/copy.txt"
+    if ! wait_until 10 notified_since "$mark" "Sensitive Data Detected"; then
+        echo "copy $i: no notification" >&2
+        continue
+    fi
+    received=$(notifications_since "$mark" | sed -n 's/.*"received_at_ms":\([0-9]*\).*/\1/p' | head -1)
+    latencies+=($((received - copied)))
+    sleep 0.3
+done
+if [ "${#latencies[@]}" -gt 0 ]; then
+    sorted=$(printf '%s\n' "${latencies[@]}" | sort -n)
+    printf 'copy to notification:                         min %d ms, median %d ms, max %d ms over %d copies\n' \
+        "$(head -1 <<<"$sorted")" "$(sed -n "$(((${#latencies[@]} + 1) / 2))p" <<<"$sorted")" \
+        "$(tail -1 <<<"$sorted")" "${#latencies[@]}"
+fi

@@ -1,0 +1,265 @@
+// The X11 clipboard connection against a real X server (run under Xvfb by with-xvfb.sh) and real
+// clipboard programs (xclip, xsel) on the other side.
+
+#include "shell/platform/clipboard/x11/X11Clipboard.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+using namespace corvane;
+using shell::ClipboardText;
+using shell::X11Clipboard;
+
+namespace {
+
+constexpr qsizetype LIMIT = 200 * 1024;
+constexpr int WAIT_MS = 10000; // generous: the machine may be busy
+
+std::unique_ptr<X11Clipboard> connectOrFail()
+{
+    QString whyNot;
+    auto clipboard = X11Clipboard::connect(&whyNot);
+    if (!clipboard)
+        qFatal("no X11 clipboard connection: %s", qPrintable(whyNot));
+    return clipboard;
+}
+
+core::Outcome<ClipboardText> readNow(X11Clipboard& clipboard, qsizetype limit = LIMIT)
+{
+    std::optional<core::Outcome<ClipboardText>> read;
+    clipboard.readText(limit, [&](core::Outcome<ClipboardText> outcome) { read = std::move(outcome); });
+    if (!QTest::qWaitFor([&] { return read.has_value(); }, WAIT_MS))
+        qFatal("a read never completed");
+    return *read;
+}
+
+core::Outcome<void> writeNow(X11Clipboard& clipboard, const QString& text)
+{
+    std::optional<core::Outcome<void>> written;
+    clipboard.writeText(text, [&](core::Outcome<void> outcome) { written = std::move(outcome); });
+    if (!QTest::qWaitFor([&] { return written.has_value(); }, WAIT_MS))
+        qFatal("a write never completed");
+    return *written;
+}
+
+// Another program's copy: a foreground clipboard program that serves `bytes` until another owner
+// takes over, started once `watcher` has seen the selection change hands.
+struct Copy
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+
+    Copy(QTemporaryDir& dir, const QString& program, const QStringList& arguments, const QByteArray& bytes,
+         const X11Clipboard& watcher)
+    {
+        const QString file = dir.filePath(QStringLiteral("copy-%1").arg(++s_count));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(file));
+        out.close();
+        const quint64 before = watcher.changeCount();
+        process->setStandardInputFile(file);
+        process->start(program, arguments);
+        if (!process->waitForStarted(WAIT_MS)
+            || !QTest::qWaitFor([&] { return watcher.changeCount() != before; }, WAIT_MS))
+            qFatal("%s never took the clipboard", qPrintable(program));
+    }
+
+    void signal(int number) { ::kill(static_cast<pid_t>(process->processId()), number); }
+
+    static inline int s_count = 0;
+};
+
+QByteArray pasteWithXclip(const QString& target = QStringLiteral("UTF8_STRING"))
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
+                                           QStringLiteral("-t"), target });
+    if (!xclip.waitForFinished(WAIT_MS))
+        qFatal("xclip -o never finished");
+    return xclip.readAllStandardOutput();
+}
+
+const QStringList XCLIP_IN = { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet"),
+                               QStringLiteral("-i") };
+const QStringList XSEL_IN = { QStringLiteral("--clipboard"), QStringLiteral("--input"), QStringLiteral("--nodetach") };
+
+} // namespace
+
+class X11ClipboardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void readsWhatAnotherProgramCopied_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("tooLarge");
+        const QString key = QStringLiteral("deploy with AKIAIOSFODNN7EXAMPLE today");
+        QTest::newRow("a short text") << QStringLiteral("xclip") << key << false;
+        QTest::newRow("characters outside the BMP") << QStringLiteral("xclip") << QStringLiteral("\U0001F511 key \u00e9") << false;
+        QTest::newRow("the empty text is a value") << QStringLiteral("xclip") << QString() << false;
+        // xsel sends texts over its request size (about 256 KB) through INCR: 409600 bytes here.
+        QTest::newRow("204800 units through INCR") << QStringLiteral("xsel") << QString(LIMIT, u'\u00e9') << false;
+        QTest::newRow("204801 units") << QStringLiteral("xclip") << QString(LIMIT + 1, u'x') << true;
+        // xclip sends texts over about 1 MB through INCR; the read stops early.
+        QTest::newRow("3 MB through INCR") << QStringLiteral("xclip") << QString(3 * 1024 * 1024, u'y') << true;
+    }
+
+    void readsWhatAnotherProgramCopied()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, text);
+        QFETCH(bool, tooLarge);
+        auto clipboard = connectOrFail();
+        Copy copy(m_dir, program, program == u"xsel" ? XSEL_IN : XCLIP_IN, text.toUtf8(), *clipboard);
+        const auto read = readNow(*clipboard);
+        QVERIFY2(read.ok(), qPrintable(read.ok() ? QString() : read.failure().message));
+        QCOMPARE(read.value().tooLarge, tooLarge);
+        QCOMPARE(read.value().text, tooLarge ? text.left(LIMIT + 1) : text);
+        QCOMPARE(read.value().changeCount, clipboard->changeCount());
+    }
+
+    void noTextIsAFailure_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("nothing") << QStringList { QStringLiteral("xsel"), QStringLiteral("--clipboard"), QStringLiteral("--clear") };
+        QTest::newRow("an image") << QStringList { QStringLiteral("xclip"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                   QStringLiteral("-quiet"), QStringLiteral("-t"), QStringLiteral("image/png"),
+                                                   QStringLiteral("-i") };
+    }
+
+    void noTextIsAFailure()
+    {
+        QFETCH(QStringList, command);
+        auto clipboard = connectOrFail();
+        {
+            Copy text(m_dir, QStringLiteral("xclip"), XCLIP_IN, "text first", *clipboard);
+            const QString program = command.takeFirst();
+            Copy other(m_dir, program, command, QByteArray("\x89PNG\r\n", 6), *clipboard);
+            const auto read = readNow(*clipboard);
+            QVERIFY(!read.ok());
+            QCOMPARE(read.failure().message, shell::noTextMessage());
+        }
+    }
+
+    // A stopped owner: the read fails after about a second, and the next owner's text is read.
+    void anOwnerThatNeverAnswersTimesOut()
+    {
+        auto clipboard = connectOrFail();
+        Copy stuck(m_dir, QStringLiteral("xclip"), XCLIP_IN, "never delivered", *clipboard);
+        stuck.signal(SIGSTOP);
+        const auto timedOut = readNow(*clipboard);
+        QVERIFY(!timedOut.ok());
+        QCOMPARE(timedOut.failure().message, shell::readTimedOutMessage());
+
+        Copy next(m_dir, QStringLiteral("xclip"), XCLIP_IN, "the next copy", *clipboard);
+        const auto read = readNow(*clipboard);
+        QVERIFY(read.ok());
+        QCOMPARE(read.value().text, QStringLiteral("the next copy"));
+        stuck.signal(SIGCONT); // its late answer to the read that timed out must not disturb the next one
+        const auto again = readNow(*clipboard);
+        QVERIFY(again.ok());
+        QCOMPARE(again.value().text, QStringLiteral("the next copy"));
+    }
+
+    void ourTextIsServedToOtherPrograms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("deploy with [REDACTED_AWS_KEY] today");
+        QTest::newRow("non-ASCII") << QStringLiteral("cl\u00e9 \U0001F511 \u20ac");
+        QTest::newRow("200 KB through INCR") << QString(LIMIT, u'z');
+        QTest::newRow("204800 units, 600 KB through INCR") << QString(LIMIT, u'\u20ac');
+    }
+
+    void ourTextIsServedToOtherPrograms()
+    {
+        QFETCH(QString, text);
+        auto writer = connectOrFail();
+        const auto written = writeNow(*writer, text);
+        QVERIFY(written.ok());
+        QCOMPARE(pasteWithXclip(), text.toUtf8());
+        const QByteArray targets = pasteWithXclip(QStringLiteral("TARGETS"));
+        QVERIFY2(targets.contains("UTF8_STRING") && targets.contains("STRING"), targets.constData());
+
+        // Another connection of ours reads it whole, through INCR on both sides when it is large.
+        auto reader = connectOrFail();
+        const auto read = readNow(*reader);
+        QVERIFY(read.ok());
+        QVERIFY(!read.value().tooLarge);
+        QCOMPARE(read.value().text, text);
+    }
+
+    // A requestor that asks for a large text and never takes a chunk holds nobody else up.
+    void aRequestorThatStallsDuringIncrHoldsUpNoOne()
+    {
+        auto writer = connectOrFail();
+        const QString text(LIMIT, u'w');
+        QVERIFY(writeNow(*writer, text).ok());
+
+        xcb_connection_t* stalled = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(stalled));
+        const xcb_window_t window = xcb_generate_id(stalled);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(stalled)).data;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(stalled, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        const auto atom = [stalled](const char* name) {
+            std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+                xcb_intern_atom_reply(stalled, xcb_intern_atom(stalled, 0, static_cast<uint16_t>(strlen(name)), name), nullptr),
+                &std::free);
+            return reply->atom;
+        };
+        xcb_convert_selection(stalled, window, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("STALLED"), XCB_CURRENT_TIME);
+        xcb_flush(stalled);
+        // It never reads its events nor deletes the property: the INCR transfer to it stays open.
+
+        QCOMPARE(pasteWithXclip(), text.toUtf8());
+        auto reader = connectOrFail();
+        const auto read = readNow(*reader);
+        QVERIFY(read.ok());
+        QCOMPARE(read.value().text, text);
+        xcb_disconnect(stalled);
+    }
+
+    void anotherProgramTakingTheClipboardEndsOurs()
+    {
+        auto clipboard = connectOrFail();
+        QVERIFY(writeNow(*clipboard, QStringLiteral("ours")).ok());
+        Copy theirs(m_dir, QStringLiteral("xclip"), XCLIP_IN, "theirs", *clipboard);
+        const auto read = readNow(*clipboard);
+        QVERIFY(read.ok());
+        QCOMPARE(read.value().text, QStringLiteral("theirs"));
+        QCOMPARE(pasteWithXclip(), QByteArray("theirs"));
+    }
+
+    // The connection's thread reports on the GUI thread, after the call has returned.
+    void completionsArriveLaterOnTheCallingThread()
+    {
+        auto clipboard = connectOrFail();
+        Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "later", *clipboard);
+        bool returned = false;
+        std::optional<bool> onCallingThread;
+        clipboard->readText(LIMIT, [&](core::Outcome<ClipboardText>) {
+            onCallingThread = returned && QThread::currentThread() == thread();
+        });
+        returned = true;
+        QTRY_VERIFY_WITH_TIMEOUT(onCallingThread.has_value(), WAIT_MS);
+        QVERIFY(*onCallingThread);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(X11ClipboardTest)
+#include "X11ClipboardTest.moc"
