@@ -115,13 +115,14 @@ copy_safe() {
     printf '%s' "$1" >"$WORK/review.txt"
     printf '%s' "$2" >"$WORK/expected.txt"
     own_clipboard xclip "$WORK/review.txt"
-    wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
-    wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || return 1
-    sleep 0.5
+    wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || { echo "  no detection"; return 1; }
+    wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || { echo "  no review page"; return 1; }
+    sleep 1.5 # the page takes the keyboard once drawn; a long text takes a while on a busy machine
     xdotool key --delay 150 Tab Tab space # the back arrow, then "Copy Safe"
-    wait_until "$WAIT_SECONDS" clipboard_size_is "$(wc -c <"$WORK/expected.txt")" || return 1
+    wait_until "$WAIT_SECONDS" clipboard_size_is "$(wc -c <"$WORK/expected.txt")" ||
+        { echo "  the clipboard holds $(timeout 5 xclip -selection clipboard -o | wc -c) bytes"; return 1; }
     timeout 10 xclip -selection clipboard -o >"$WORK/pasted.txt"
-    cmp -s "$WORK/pasted.txt" "$WORK/expected.txt"
+    cmp "$WORK/pasted.txt" "$WORK/expected.txt"
 }
 check "a short sanitized text" copy_safe "deploy with $KEY today" "deploy with [REDACTED_AWS_KEY] today"
 filler=$(head -c 200000 /dev/zero | tr '\0' y)

@@ -74,6 +74,15 @@ private slots:
 
         model.resume();
         QCOMPARE(state.pauseState(), PauseState::resumed());
+
+        // A desktop whose clipboard cannot be watched says so in place of any of the above.
+        QSignalSpy changes(&model, &MainPageModel::changed);
+        state.setProtectionEnabled(true);
+        state.setClipboardAvailable(false);
+        QCOMPARE(changes.count(), 2);
+        QVERIFY(!model.active());
+        QCOMPARE(model.heading(), QStringLiteral("Clipboard monitoring is not available on this desktop"));
+        QCOMPARE(model.statusText(), QStringLiteral("Copied text is not checked in this session"));
     }
 
     void actions()

@@ -260,15 +260,40 @@ private slots:
         QTRY_COMPARE(app.notifications.sent.size(), 2); // every forced scan reports it again
     }
 
-    void monitorErrorsAreLoggedWithTheirPrefix()
+    // A lasting failure is logged once, then again after a text was read in between.
+    void monitorErrorsAreLoggedWithTheirPrefixOnceWhileTheyLast()
     {
         test::LogCapture log;
         App app;
         app.clipboard.content.reset(); // an image, say
         app.start();
         app.settle();
-        QCOMPARE(log.lines(),
-                 QStringList { QStringLiteral("Clipboard monitor error: Error: The clipboard holds no text") });
+        const QString noText = QStringLiteral("Clipboard monitor error: Error: The clipboard holds no text");
+        QCOMPARE(log.lines(), QStringList { noText });
+        const auto tick = [&] {
+            app.controller->monitor()->checkClipboard();
+            app.settle();
+        };
+        tick();
+        tick();
+        QCOMPARE(log.lines(), QStringList { noText });
+        app.clipboard.content = EMAIL_TEXT;
+        tick();
+        app.clipboard.content.reset();
+        tick();
+        tick();
+        QCOMPARE(log.lines(), (QStringList { noText, noText }));
+    }
+
+    void aClipboardThatCannotBeWatchedIsNotMonitored()
+    {
+        App app;
+        app.state.setClipboardAvailable(false);
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.start();
+        app.settle();
+        QVERIFY(!app.controller->monitor());
+        QCOMPARE(app.clipboard.reads, 0);
     }
 
     void pausesFromTheTray()
