@@ -40,7 +40,7 @@ owner() {
 echo "program: $CORVANE"
 items=$(wc -l <"$SNI_ITEMS")
 launch_app corvane-clipboard-figures
-wait_until 60 main_window "$APP_PID" || { echo "the window never showed" >&2; exit 1; }
+wait_until 60 main_window "$APP_PID" >/dev/null || { echo "the window never showed" >&2; exit 1; }
 wait_until 10 sni_item_registered_since "$items" || { echo "the tray item never registered" >&2; exit 1; }
 "$BIN/corvane-e2e-close-request" "$(main_window "$APP_PID")" # to the tray, as it mostly runs
 sleep 5

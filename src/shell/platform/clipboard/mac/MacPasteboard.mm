@@ -9,6 +9,8 @@
 
 namespace corvane::shell {
 
+// The file builds with or without automatic reference counting: blocks keep the objects they use.
+
 // Shared by the backend and the blocks on its queue: a block that finishes after the backend is gone
 // finds no receiver and drops its completion.
 struct MacPasteboard::Queue
@@ -16,6 +18,13 @@ struct MacPasteboard::Queue
     dispatch_queue_t queue = dispatch_queue_create("corvane.pasteboard", DISPATCH_QUEUE_SERIAL);
     std::mutex mutex;
     QObject* receiver = nullptr; // under `mutex`; lives on the GUI thread
+
+    ~Queue()
+    {
+#if !__has_feature(objc_arc)
+        dispatch_release(queue);
+#endif
+    }
 
     template <typename T> void complete(core::Completion<T> done, core::Outcome<T> outcome)
     {
@@ -76,13 +85,12 @@ void MacPasteboard::writeText(const QString& text, core::Completion<void> done)
 {
     std::shared_ptr<Queue> queue = m_queue;
     auto* pending = new core::Completion<void>(std::move(done));
-    NSString* string = [text.toNSString() retain];
+    NSString* string = text.toNSString(); // the block keeps it (with or without ARC)
     dispatch_async(queue->queue, ^{
         @autoreleasepool {
             NSPasteboard* pasteboard = [NSPasteboard generalPasteboard];
             [pasteboard clearContents];
             const bool written = [pasteboard setString:string forType:NSPasteboardTypeString];
-            [string release];
             queue->complete<void>(std::move(*pending),
                                   written ? core::Outcome<void>() : core::Failure::error(QStringLiteral("Cannot write the pasteboard")));
             delete pending;
