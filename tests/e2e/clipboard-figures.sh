@@ -29,8 +29,17 @@ COPIES=10
 
 vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 process_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
-# The main thread is the GUI thread; its task id is the process id.
-gui_thread_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/task/$APP_PID/stat"; }
+# The main thread is the GUI thread; its task id is the process id. Its time on a CPU, in ns.
+gui_thread_ns() { awk '{print $1}' "/proc/$APP_PID/task/$APP_PID/schedstat"; }
+# gui_thread_per_tick LABEL: the GUI thread's CPU time over MEASURE_SECONDS, per 750 ms tick.
+gui_thread_per_tick() {
+    local before after
+    before=$(gui_thread_ns)
+    sleep "$MEASURE_SECONDS"
+    after=$(gui_thread_ns)
+    awk -v ns=$((after - before)) -v s="$MEASURE_SECONDS" -v label="$1" 'BEGIN {
+        ms = ns / 1e6; printf "GUI thread, %-34s %.0f ms over %d s = %.3f ms per 750 ms tick\n", label ":", ms, s, ms / (s / 0.75) }'
+}
 owner() {
     xclip -selection clipboard -quiet -i "$1" >/dev/null 2>&1 &
     OWNER_PID=$!
@@ -46,14 +55,16 @@ wait_until 10 sni_item_registered_since "$items" || { echo "the tray item never 
 sleep 5
 printf 'resident memory, idle in the tray:            %d KiB\n' "$(vmrss_kib)"
 
+# The GUI thread's own work in the tray (timers, the tray, the monitor's tick), first with a short
+# text, then with the longest text the program scans, both unchanged.
+printf 'short' >"$WORK/short.txt"
+owner "$WORK/short.txt"
+sleep 3
+gui_thread_per_tick "unchanged 5-unit text"
 head -c 204800 /dev/zero | tr '\0' x >"$WORK/limit.txt"
 owner "$WORK/limit.txt"
 sleep 3 # read and scanned once; unchanged from now on
-before=$(gui_thread_ticks)
-sleep "$MEASURE_SECONDS"
-after=$(gui_thread_ticks)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$MEASURE_SECONDS" 'BEGIN {
-    ms = t * 1000 / hz; printf "GUI thread, unchanged 204800-unit text:       %.0f ms over %d s = %.2f ms per 750 ms tick\n", ms, s, ms / (s / 0.75) }'
+gui_thread_per_tick "unchanged 204800-unit text"
 
 printf 'never delivered' >"$WORK/stuck.txt"
 owner "$WORK/stuck.txt"
