@@ -23,9 +23,9 @@ SystemClipboard openSystemClipboard()
         // MERGE POINT: the Wayland data-control connection plugs in here, as the X11 one does above:
         //     if (auto wayland = WaylandClipboard::connect(&whyNot)) return { ...BackendClipboard... };
         whyNot = QStringLiteral("this build has no Wayland clipboard connection");
+        // Qt's clipboard follows the selection only while one of our windows has the focus.
         return { std::make_unique<QtClipboard>(),
-                 QStringLiteral("the Wayland compositor does not let a program without focus see the clipboard: ")
-                     + whyNot };
+                 QStringLiteral("a Wayland session with no way to follow the clipboard in the background (%1)").arg(whyNot) };
     }
     // offscreen, minimal and platforms we do not know: Qt's clipboard.
     return { std::make_unique<QtClipboard>(), {} };
