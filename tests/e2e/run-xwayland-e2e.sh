@@ -10,6 +10,8 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/e2e-lib.sh
 . "$HERE/e2e-lib.sh"
+# shellcheck source=tests/e2e/wayland-session.sh
+. "$HERE/wayland-session.sh"
 
 [ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
 trap e2e_cleanup EXIT
@@ -47,6 +49,8 @@ check "its window is an X11 window on XWayland" wait_until 30 program_window_on_
 mark=$(notification_count)
 copy_text "deploy with AKIAIOSFODNN7EXAMPLE today"
 check "a copy made with xclip is detected" wait_until 10 notified_since "$mark" "$DETECTED"
+xclip_copy() { printf '%s' "$1" | xclip -selection clipboard -i; }
+print_copy_figures "weston with XWayland, xclip" xclip_copy
 check "the program is still running" app_running
 [ "$E2E_FAILURES" -eq 0 ] || { echo "--- program log"; tail -20 "$LOG"; }
 exit $((E2E_FAILURES > 0))
