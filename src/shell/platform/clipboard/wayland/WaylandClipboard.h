@@ -29,8 +29,9 @@ namespace corvane::shell {
 class WaylandClipboard final : public ClipboardBackend
 {
 public:
-    // Connects to the session's compositor ($WAYLAND_DISPLAY). Null, with the reason in `whyNot`,
-    // when there is no Wayland display, or it offers no data-control protocol or no seat.
+    // Connects to the session's compositor ($WAYLAND_DISPLAY); called on the GUI thread, which then
+    // receives the completions. Null, with the reason in `whyNot`, when there is no Wayland display,
+    // or it offers no data-control protocol or no seat.
     static std::unique_ptr<WaylandClipboard> connect(QString* whyNot);
     ~WaylandClipboard() override;
 
