@@ -26,8 +26,10 @@ wayland_as_session_user() {
     if [ "$(id -u)" -ne 0 ]; then
         return 0
     fi
+    # (A test started at the same moment may have made the user in between: look again.)
     if ! id -u "$WAYLAND_TEST_USER" >/dev/null 2>&1 &&
-        ! useradd -M -r -s /usr/sbin/nologin "$WAYLAND_TEST_USER" 2>"$WAYLAND_WORK/useradd.log"; then
+        ! useradd -M -r -s /usr/sbin/nologin "$WAYLAND_TEST_USER" 2>"$WAYLAND_WORK/useradd.log" &&
+        ! id -u "$WAYLAND_TEST_USER" >/dev/null 2>&1; then
         echo "SKIP: running as root and cannot create the user $WAYLAND_TEST_USER for the compositor:" \
             "$(cat "$WAYLAND_WORK/useradd.log")"
         rm -rf "$WAYLAND_WORK"
@@ -35,7 +37,7 @@ wayland_as_session_user() {
     fi
     chown -R "$WAYLAND_TEST_USER:" "$WAYLAND_WORK"
     runuser -u "$WAYLAND_TEST_USER" -- env WAYLAND_WORK="$WAYLAND_WORK" WAYLAND_BIN="$WAYLAND_BIN" \
-        PATH="$PATH" bash "$script" "$@" || status=$?
+        TMPDIR="$WAYLAND_WORK" PATH="$PATH" bash "$script" "$@" || status=$?
     rm -rf "$WAYLAND_WORK"
     exit "$status"
 }

@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <csignal>
 
@@ -80,14 +82,17 @@ class WaylandClipboardTest : public QObject
 
 private:
     std::unique_ptr<WaylandClipboard> m_clipboard;
+    // Every wl-copy started, ended only at the end: a replaced one ends by itself, while one killed
+    // as its copy still stands would empty the clipboard at a moment the next case cannot foresee.
+    std::vector<std::unique_ptr<Copier>> m_copiers;
 
     // Copies `text` with wl-copy and waits until the selection event has arrived.
-    std::unique_ptr<Copier> copy(const QString& text)
+    Copier& copy(const QString& text)
     {
         const quint64 before = m_clipboard->changeCount();
-        auto copier = std::make_unique<Copier>(text);
+        m_copiers.push_back(std::make_unique<Copier>(text));
         [&] { QTRY_VERIFY_WITH_TIMEOUT(m_clipboard->changeCount() != before, WAIT_MS); }();
-        return copier;
+        return *m_copiers.back();
     }
 
     core::Outcome<ClipboardText> read(qsizetype limit = LIMIT)
@@ -149,7 +154,7 @@ private slots:
         QFETCH(QString, copied);
         QFETCH(QString, expected);
         QFETCH(bool, tooLarge);
-        const auto copier = copy(copied);
+        copy(copied);
         const quint64 count = m_clipboard->changeCount();
         const core::Outcome<ClipboardText> result = read();
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.failure().message));
@@ -161,19 +166,19 @@ private slots:
 
     void changeCountMovesOnACopyOnly()
     {
-        const auto first = copy(QStringLiteral("first"));
+        copy(QStringLiteral("first"));
         const quint64 count = m_clipboard->changeCount();
         QVERIFY(read().ok());
         QVERIFY(read().ok());
         QTest::qWait(500);
         QCOMPARE(m_clipboard->changeCount(), count);
-        const auto second = copy(QStringLiteral("second"));
+        copy(QStringLiteral("second"));
         QVERIFY(m_clipboard->changeCount() > count);
     }
 
     void anEmptyClipboardHoldsNoText()
     {
-        const auto owner = copy(QStringLiteral("about to be cleared"));
+        copy(QStringLiteral("about to be cleared"));
         const quint64 before = m_clipboard->changeCount();
         QProcess::execute(QStringLiteral("wl-copy"), { QStringLiteral("--clear") });
         QTRY_VERIFY_WITH_TIMEOUT(m_clipboard->changeCount() != before, WAIT_MS);
@@ -184,8 +189,7 @@ private slots:
 
     void anOwnerThatNeverAnswersTimesOutAndTheNextCopyIsRead()
     {
-        auto stuck = copy(QStringLiteral("never delivered"));
-        stuck->signal(SIGSTOP);
+        copy(QStringLiteral("never delivered")).signal(SIGSTOP);
         const core::Outcome<ClipboardText> timedOut = read();
         QVERIFY(!timedOut.ok());
         QCOMPARE(timedOut.failure().message, shell::readTimedOutMessage());
@@ -203,7 +207,7 @@ private slots:
             QVERIFY(!caught.outcome);
         }
 
-        const auto next = copy(QStringLiteral("the next copy"));
+        copy(QStringLiteral("the next copy"));
         const core::Outcome<ClipboardText> result = read();
         QVERIFY(result.ok());
         QCOMPARE(result.value().text, QStringLiteral("the next copy"));
@@ -262,14 +266,18 @@ private slots:
         Caught<void> written;
         m_clipboard->writeText(QStringLiteral("ours"), written.completion());
         QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);
-        const auto theirs = copy(QStringLiteral("theirs"));
+        copy(QStringLiteral("theirs"));
         QCOMPARE(paste(), QByteArray("theirs"));
         const core::Outcome<ClipboardText> result = read();
         QVERIFY(result.ok());
         QCOMPARE(result.value().text, QStringLiteral("theirs"));
     }
 
-    void cleanupTestCase() { m_clipboard.reset(); }
+    void cleanupTestCase()
+    {
+        m_copiers.clear();
+        m_clipboard.reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(WaylandClipboardTest)
