@@ -41,6 +41,15 @@ start_fake_notifications || { echo "the fake notification server did not start" 
 
 DETECTED="Sensitive Data Detected"
 write_settings '{"first_run_completed": true}'
+
+# A platform the user chose is kept: started with QT_QPA_PLATFORM=wayland, the program stays there.
+QT_QPA_PLATFORM=wayland launch_app corvane-user-platform
+USER_LOG="$ARTIFACTS/corvane-user-platform.log"
+sleep 3 # time enough to have chosen (the choice comes before anything else)
+check "with QT_QPA_PLATFORM set, the program runs" app_running
+check "and keeps the platform the user chose" bash -c "! grep -q 'running on XWayland' '$USER_LOG'"
+stop_pid "$APP_PID"
+
 launch_app corvane-xwayland
 LOG="$ARTIFACTS/corvane-xwayland.log"
 check "the program says it runs on XWayland" wait_until 30 grep -q 'running on XWayland' "$LOG"

@@ -60,7 +60,7 @@ sway_ready() { [ -n "$(sway_socket)" ] && [ -n "$(find "$XDG_RUNTIME_DIR" -maxde
 # start_sway: the compositor, headless, with one output and XWayland off (the tests need none).
 start_sway() {
     export XDG_RUNTIME_DIR="$WAYLAND_WORK/runtime" HOME="$WAYLAND_WORK/home"
-    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
     mkdir -p "$HOME"
     unset WAYLAND_DISPLAY DISPLAY SWAYSOCK QT_QPA_PLATFORM
     printf 'xwayland disable\n' >"$WAYLAND_WORK/sway.conf"
