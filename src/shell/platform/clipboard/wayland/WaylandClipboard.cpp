@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -242,6 +243,8 @@ public:
         closeDescriptor(m_readFd);
         for (Send& send : m_sends)
             closeDescriptor(send.fd);
+        for (const UnconfirmedWrite& write : m_unconfirmedWrites)
+            wl_callback_destroy(write.callback);
         if (m_registry)
             wl_registry_destroy(m_registry);
         if (m_seat)
@@ -281,7 +284,7 @@ public:
                 return complete<void>(std::move(done), core::Failure::error(m_lostReason));
             m_ownText = std::move(text);
             takeSelection();
-            afterServerHasSeen([this, done = std::move(done)]() mutable { complete<void>(std::move(done), {}); });
+            confirmOnceSeen(std::move(done));
         });
     }
 
@@ -329,6 +332,12 @@ private:
         SteadyClock::time_point lastProgress;
     };
 
+    struct UnconfirmedWrite
+    {
+        wl_callback* callback = nullptr;
+        core::Completion<void> done;
+    };
+
     struct ActiveRead
     {
         PendingRead request;
@@ -360,16 +369,28 @@ private:
             Qt::QueuedConnection);
     }
 
-    // Runs `then` once the compositor has handled every request sent so far.
-    void afterServerHasSeen(std::function<void()> then)
+    // Completes a write once the compositor has handled every request sent so far (a sync round
+    // trip), or with a failure if the connection is lost first.
+    void confirmOnceSeen(core::Completion<void> done)
     {
         static const wl_callback_listener listener = { [](void* data, wl_callback* callback, uint32_t) {
-            std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(data));
-            wl_callback_destroy(callback);
-            (*action)();
+            static_cast<Worker*>(data)->writeSeen(callback);
         } };
         wl_callback* callback = wl_display_sync(m_display);
-        wl_callback_add_listener(callback, &listener, new std::function<void()>(std::move(then)));
+        wl_callback_add_listener(callback, &listener, this);
+        m_unconfirmedWrites.push_back(UnconfirmedWrite { callback, std::move(done) });
+    }
+
+    void writeSeen(wl_callback* callback)
+    {
+        wl_callback_destroy(callback);
+        const auto write = std::find_if(m_unconfirmedWrites.begin(), m_unconfirmedWrites.end(),
+                                        [callback](const UnconfirmedWrite& w) { return w.callback == callback; });
+        if (write == m_unconfirmedWrites.end())
+            return;
+        if (write->done)
+            complete<void>(std::move(write->done), {});
+        m_unconfirmedWrites.erase(write);
     }
 
     void run()
@@ -602,6 +623,9 @@ private:
         if (m_read)
             finishRead(core::Failure::error(reason));
         startNextRead(); // fails what is still queued
+        // Their callbacks stay until the end, and complete nothing more if they still come.
+        for (UnconfirmedWrite& write : m_unconfirmedWrites)
+            complete<void>(std::exchange(write.done, nullptr), core::Failure::error(reason));
     }
 
     const QString m_protocolName;
@@ -626,6 +650,7 @@ private:
     int m_readFd = -1;
     std::shared_ptr<const QByteArray> m_ownText;
     std::vector<Send> m_sends;
+    std::vector<UnconfirmedWrite> m_unconfirmedWrites;
 };
 
 namespace {
