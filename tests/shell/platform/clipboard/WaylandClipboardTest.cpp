@@ -273,6 +273,28 @@ private slots:
         QCOMPARE(result.value().text, QStringLiteral("theirs"));
     }
 
+    // Last: it ends the compositor the runner started (whose PID it passes in).
+    void aLostCompositorFailsEveryOperation()
+    {
+        const qint64 compositor = qEnvironmentVariableIntValue("CORVANE_TEST_COMPOSITOR_PID");
+        if (compositor <= 0)
+            QSKIP("the runner passes no compositor to end");
+        Caught<ClipboardText> pending;
+        copy(QStringLiteral("owner that will not answer")).signal(SIGSTOP);
+        m_clipboard->readText(LIMIT, pending.completion());
+        ::kill(static_cast<pid_t>(compositor), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(pending.outcome.has_value(), WAIT_MS);
+        QVERIFY(!pending.outcome->ok());
+
+        const core::Outcome<ClipboardText> read = this->read();
+        QVERIFY(!read.ok());
+        QVERIFY2(read.failure().message.contains(QStringLiteral("connection was lost")), qPrintable(read.failure().message));
+        Caught<void> written;
+        m_clipboard->writeText(QStringLiteral("nowhere to go"), written.completion());
+        QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);
+        QVERIFY(!written.outcome->ok());
+    }
+
     void cleanupTestCase()
     {
         m_copiers.clear();

@@ -18,6 +18,6 @@ fi
 trap 'stop_sway; [ "$(id -u)" -eq 0 ] || rm -rf "$WAYLAND_WORK"' EXIT
 start_sway || exit $?
 status=0
-"$WAYLAND_BIN/$1" || status=$?
+CORVANE_TEST_COMPOSITOR_PID=$SWAY_PID "$WAYLAND_BIN/$1" || status=$?
 [ "$status" -eq 0 ] || { echo "--- sway log"; tail -20 "$WAYLAND_WORK/sway.log"; }
 exit "$status"
