@@ -5,6 +5,7 @@
 #include "engine/regex/Regex.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/app/SingleInstance.h"
+#include "shell/platform/clipboard/QtPlatformChoice.h"
 
 #include <QApplication>
 #include <QQmlEngineExtensionPlugin>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 {
     using namespace corvane;
 
+    shell::chooseQtPlatform();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
