@@ -1,6 +1,7 @@
 #include "shell/platform/QtClipboard.h"
 #include "shell/platform/clipboard/BackendClipboard.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/clipboard/wayland/WaylandClipboard.h"
 #include "shell/platform/clipboard/x11/X11Clipboard.h"
 
 #include <QGuiApplication>
@@ -20,9 +21,8 @@ SystemClipboard openSystemClipboard()
         return { std::make_unique<QtClipboard>(), {} };
     }
     if (platform == u"wayland") {
-        // MERGE POINT: the Wayland data-control connection plugs in here, as the X11 one does above:
-        //     if (auto wayland = WaylandClipboard::connect(&whyNot)) return { ...BackendClipboard... };
-        whyNot = QStringLiteral("this build has no Wayland clipboard connection");
+        if (auto wayland = WaylandClipboard::connect(&whyNot))
+            return { std::make_unique<BackendClipboard>(std::move(wayland)), {} };
         // Qt's clipboard follows the selection only while one of our windows has the focus.
         return { std::make_unique<QtClipboard>(),
                  QStringLiteral("a Wayland session with no way to follow the clipboard in the background (%1)").arg(whyNot) };

@@ -1,6 +1,5 @@
 #include "shell/platform/clipboard/QtPlatformChoice.h"
 
-#if defined(CORVANE_WAYLAND_CLIPBOARD)
 #include "shell/platform/clipboard/wayland/WaylandClipboard.h"
 
 #include <QtGlobal>
@@ -8,11 +7,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
-#endif
 
 namespace corvane::shell {
-
-#if defined(CORVANE_WAYLAND_CLIPBOARD)
 
 namespace {
 
@@ -39,11 +35,5 @@ void chooseQtPlatform()
     std::fprintf(stderr, "The Wayland compositor offers no clipboard control: running on XWayland (DISPLAY=%s)\n",
                  qgetenv("DISPLAY").constData());
 }
-
-#else
-
-void chooseQtPlatform() { }
-
-#endif
 
 } // namespace corvane::shell
