@@ -48,7 +48,8 @@ core::MonitorCallbacks callbacks()
              .onTooLarge = [] { },
              .onError = [](const core::Failure&) { },
              .shouldScan = [] { return true; },
-             .getDetector = [] { return detect::Detector(policy::DEFAULT_RULES, {}); } };
+             .getDetector = [detector = std::make_shared<const detect::Detector>(
+                                 policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {})] { return detector; } };
 }
 
 void pollUnchanged(benchmark::State& state)
