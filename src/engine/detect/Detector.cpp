@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <atomic>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -83,6 +85,10 @@ std::u16string_view slice(std::u16string_view text, const regex::Span& span)
 // A custom pattern's matches are turned into detections under its deadline too, looked at this often.
 constexpr size_t CLOCK_CHECK_MATCHES = 256;
 
+// Shares of the scan's budget: a custom pattern that gave up in the previous scan counts for less.
+constexpr unsigned FULL_WEIGHT = 4;
+constexpr unsigned GAVE_UP_WEIGHT = 1;
+
 regex::Regex compileUserPattern(std::u16string_view source)
 {
     return regex::Regex::compile(source, { .ignoreCase = true, .bounded = true });
@@ -90,16 +96,17 @@ regex::Regex compileUserPattern(std::u16string_view source)
 
 } // namespace
 
+struct Detector::CustomPattern
+{
+    size_t ruleIndex;
+    regex::Regex pattern;
+};
+
 struct Detector::Compiled
 {
-    struct CustomRule
-    {
-        size_t ruleIndex;
-        regex::Regex pattern;
-    };
-
     std::once_flag once;
-    std::vector<CustomRule> customs;          // enabled rules whose pattern compiled, in rule order
+    std::vector<CustomPattern> customs;       // enabled rules whose pattern compiled, in rule order
+    std::unique_ptr<std::atomic<bool>[]> gaveUpLastScan; // per custom pattern
     std::vector<regex::Regex> entryPatterns;  // per allowlist entry; ok() only for a compiled REGEX entry
     size_t regexEntries = 0;                  // allowlist entries with a compiled pattern
 
@@ -129,16 +136,13 @@ public:
         }
     }
 
-    // The deadline of the next custom pattern, `patternsLeft` of them (it included) still to run.
-    regex::Deadline nextPatternDeadline(size_t patternsLeft) const
+    // The deadline of the next custom pattern: its `weight` out of the `weightsLeft` of the
+    // patterns still to run (it included) of what is left of the scan's budget.
+    regex::Deadline nextPatternDeadline(unsigned weight, unsigned weightsLeft) const
     {
         const auto now = regex::WallClock::now();
-        auto available = m_deadline.wallEnd() - now;
-        for (size_t i = 0; i < m_left.size(); ++i)
-            if (!m_exhausted[i])
-                available -= m_left[i];
-        available = std::max(available, regex::WallClock::duration::zero());
-        return m_deadline.sooner(now + available / static_cast<long>(std::max<size_t>(patternsLeft, 1)));
+        const auto available = std::max(m_deadline.wallEnd() - now, regex::WallClock::duration::zero());
+        return m_deadline.sooner(now + available * weight / std::max(weightsLeft, 1u));
     }
 
     bool isAllowlisted(std::u16string_view matchedText)
@@ -243,33 +247,34 @@ ScanResult Detector::scan(std::u16string_view text) const
                                          .description = std::u16string(row.description) });
     }
 
-    for (size_t n = 0; n < compiled.customs.size(); ++n) {
-        const Compiled::CustomRule& custom = compiled.customs[n];
-        const Rule& rule = m_rules[custom.ruleIndex];
-        const regex::Deadline deadline = state.nextPatternDeadline(compiled.customs.size() - n);
-        const regex::MatchList found = custom.pattern.findAll(text, &index, &deadline);
-        bool gaveUp = found.failed;
-        const std::u16string marker = policy::redactionMarker(rule.category.text());
-        std::vector<DetectionMatch> matches;
-        for (size_t i = 0; i < found.spans.size() && !gaveUp; ++i) {
-            if (i % CLOCK_CHECK_MATCHES == CLOCK_CHECK_MATCHES - 1 && deadline.passed()) {
-                gaveUp = true;
-                break;
-            }
-            const regex::Span& span = found.spans[i];
-            const std::u16string_view matched = slice(text, span);
-            if (!state.isAllowlisted(matched))
-                matches.push_back({ std::u16string(matched), span.start, span.end, marker });
-        }
-        if (gaveUp) {
+    // A pattern that gave up in this detector's previous scan runs after the others, on a smaller
+    // share, so the patterns that finish get more room; the detections keep the rule order.
+    const size_t customCount = compiled.customs.size();
+    std::vector<size_t> order(customCount);
+    std::iota(order.begin(), order.end(), size_t { 0 });
+    std::stable_partition(order.begin(), order.end(), [&](size_t n) { return !compiled.gaveUpLastScan[n]; });
+    auto weightOf = [&](size_t n) { return compiled.gaveUpLastScan[n] ? GAVE_UP_WEIGHT : FULL_WEIGHT; };
+    unsigned weightsLeft = 0;
+    for (size_t n = 0; n < customCount; ++n)
+        weightsLeft += weightOf(n);
+    std::vector<std::optional<std::vector<DetectionMatch>>> customMatches(customCount);
+    for (const size_t n : order) {
+        const unsigned weight = weightOf(n);
+        const regex::Deadline deadline = state.nextPatternDeadline(weight, weightsLeft);
+        weightsLeft -= weight;
+        customMatches[n] = findCustomMatches(text, compiled.customs[n], &index, deadline, state);
+        compiled.gaveUpLastScan[n] = !customMatches[n];
+        if (!customMatches[n])
             report({ .kind = PatternProblem::Kind::GaveUp,
                      .source = PatternProblem::Source::Rule,
-                     .index = custom.ruleIndex,
-                     .category = rule.category });
+                     .index = compiled.customs[n].ruleIndex,
+                     .category = m_rules[compiled.customs[n].ruleIndex].category });
+    }
+
+    for (size_t n = 0; n < customCount; ++n) {
+        if (!customMatches[n] || customMatches[n]->empty())
             continue;
-        }
-        if (matches.empty())
-            continue;
+        const Rule& rule = m_rules[compiled.customs[n].ruleIndex];
         SeverityValue severity = ruleSeverity(rule).value_or(Severity::HIGH);
         overall.consider(severity, rule.action);
         std::u16string description(CUSTOM_DESCRIPTION_PREFIX);
@@ -277,7 +282,7 @@ ScanResult Detector::scan(std::u16string_view text) const
         detections.push_back(Detection { .category = rule.category,
                                          .severity = std::move(severity),
                                          .action = rule.action,
-                                         .matches = std::move(matches),
+                                         .matches = std::move(*customMatches[n]),
                                          .description = std::move(description) });
     }
 
@@ -289,6 +294,25 @@ ScanResult Detector::scan(std::u16string_view text) const
     }
     result.detections = std::move(detections);
     return result;
+}
+
+std::optional<std::vector<DetectionMatch>> Detector::findCustomMatches(std::u16string_view text,
+    const CustomPattern& custom, regex::TextIndex* index, const regex::Deadline& deadline, ScanState& state) const
+{
+    const regex::MatchList found = custom.pattern.findAll(text, index, &deadline);
+    if (found.failed)
+        return std::nullopt;
+    const std::u16string marker = policy::redactionMarker(m_rules[custom.ruleIndex].category.text());
+    std::vector<DetectionMatch> matches;
+    for (size_t i = 0; i < found.spans.size(); ++i) {
+        if (i % CLOCK_CHECK_MATCHES == CLOCK_CHECK_MATCHES - 1 && deadline.passed())
+            return std::nullopt;
+        const regex::Span& span = found.spans[i];
+        const std::u16string_view matched = slice(text, span);
+        if (!state.isAllowlisted(matched))
+            matches.push_back({ std::u16string(matched), span.start, span.end, marker });
+    }
+    return matches;
 }
 
 std::vector<DetectionMatch> Detector::findMatches(std::u16string_view text, const PatternDefinition& row) const
@@ -359,6 +383,7 @@ const Detector::Compiled& Detector::compiled() const
                          .index = i,
                          .category = rule.category });
         }
+        compiled.gaveUpLastScan = std::make_unique<std::atomic<bool>[]>(compiled.customs.size());
         compiled.entryPatterns.resize(m_allowlist.size());
         for (size_t i = 0; i < m_allowlist.size(); ++i) {
             const AllowlistEntry& entry = m_allowlist[i];

@@ -20,11 +20,13 @@
 //   never lose a result to it. Everything bounded (the custom patterns with the processing of their
 //   matches, the REGEX allowlist entries) ends once the scan has run SCAN_BUDGET_CPU of processor
 //   time or SCAN_BUDGET_WALL of wall time since it began, whichever comes first. It is shared
-//   fairly: each REGEX entry has an equal allowance for the whole scan, and each custom pattern in
-//   turn gets an equal share of what is left (less the allowances the entries have not spent) among
-//   the patterns still to run, so a hostile pattern spends only its own share and one placed after
-//   it still runs. A pattern that runs out contributes nothing; an entry that runs out (or whose
-//   evaluation fails) accepts none of that scan's later matches, so more is reported, never less.
+//   fairly: each REGEX entry has an equal allowance for the whole scan (SCAN_BUDGET_WALL divided
+//   among the entries and the custom patterns), and each custom pattern in turn gets its share of
+//   what is left among the patterns still to run, so a hostile pattern spends only its own share and
+//   one placed after it still runs. A pattern that gave up in the detector's previous scan runs
+//   after the others, on a quarter share. A pattern that runs out contributes nothing; an entry that
+//   runs out (or whose evaluation fails) accepts none of that scan's later matches, so more is
+//   reported, never less. Compiling (once per detector) is not part of a scan's budget;
 // - problems are reported once per detector, so once per policy when a detector is kept for as long
 //   as its policy holds: the ProblemReporter hears of each custom pattern or REGEX entry that does
 //   not compile, and of the first time each gives up. A report names a position in the lists (and
@@ -36,6 +38,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +49,10 @@ class TextIndex;
 
 namespace corvane::detect {
 
-inline constexpr auto SCAN_BUDGET_CPU = std::chrono::milliseconds(60);
-inline constexpr auto SCAN_BUDGET_WALL = std::chrono::milliseconds(80);
+// Room is left below 100 ms for the built-in rows' allowlist checks, the sanitized copy and a thread
+// that loses the processor now and then.
+inline constexpr auto SCAN_BUDGET_CPU = std::chrono::milliseconds(50);
+inline constexpr auto SCAN_BUDGET_WALL = std::chrono::milliseconds(70);
 
 struct PatternProblem
 {
@@ -90,8 +95,13 @@ public:
     const std::vector<policy::PatternDefinition>& patterns() const { return *m_patterns; }
 
 private:
+    struct CustomPattern;
     struct Compiled;
     class ScanState;
+
+    // The matches of one custom pattern that the allowlist leaves, or nothing when it gave up.
+    std::optional<std::vector<policy::DetectionMatch>> findCustomMatches(std::u16string_view text,
+        const CustomPattern& custom, regex::TextIndex* index, const regex::Deadline& deadline, ScanState& state) const;
 
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text, const policy::PatternDefinition& row,
                                                     regex::TextIndex* index) const;
