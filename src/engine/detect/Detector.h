@@ -63,6 +63,8 @@ struct PatternProblem
     Source source = Source::Rule;
     size_t index = 0;              // position in the rule list or the allowlist, from 0
     policy::CategoryValue category; // the rule's category; empty for an allowlist entry
+
+    friend bool operator==(const PatternProblem&, const PatternProblem&) = default;
 };
 
 // Called on the scanning thread; must be safe to call from any thread and must not throw.
