@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -123,11 +123,13 @@ public:
     ScanState(const Detector& detector, const Compiled& compiled)
         : m_detector(detector)
         , m_compiled(compiled)
-        , m_deadline(regex::Deadline::after(SCAN_BUDGET_CPU, SCAN_BUDGET_WALL))
         , m_left(compiled.entryPatterns.size())
         , m_exhausted(compiled.entryPatterns.size(), false)
     {
         const size_t claimants = compiled.customs.size() + compiled.regexEntries;
+        if (claimants == 0)
+            return; // nothing bounded: the clocks need not be read at all
+        m_deadline = regex::Deadline::after(SCAN_BUDGET_CPU, SCAN_BUDGET_WALL);
         if (compiled.regexEntries > 0) {
             const auto allowance = std::chrono::duration_cast<std::chrono::nanoseconds>(SCAN_BUDGET_WALL) / claimants;
             for (size_t i = 0; i < m_left.size(); ++i)
@@ -145,6 +147,7 @@ public:
         return m_deadline.sooner(now + available * weight / std::max(weightsLeft, 1u));
     }
 
+    // `matchedText` must outlive the scan: the answers are kept by it.
     bool isAllowlisted(std::u16string_view matchedText)
     {
         if (m_compiled.regexEntries == 0)
@@ -234,8 +237,11 @@ ScanResult Detector::scan(std::u16string_view text) const
         if (!rule)
             continue;
         std::vector<DetectionMatch> matches = findMatches(text, row, &index);
+        // (The allowlist is asked with views into `text`, which outlive the matches moved about here.)
         if (!m_allowlist.empty())
-            std::erase_if(matches, [&](const DetectionMatch& match) { return state.isAllowlisted(match.text); });
+            std::erase_if(matches, [&](const DetectionMatch& match) {
+                return state.isAllowlisted(text.substr(match.start, match.end - match.start));
+            });
         if (matches.empty())
             continue;
         SeverityValue severity = ruleSeverity(*rule).value_or(row.severity);
