@@ -1,12 +1,17 @@
 // corvane-bench: scan times over the benchmark corpus.
 //
-//   Detector/<text>        a full scan under the default rules (fresh detector, as the application does)
+//   Detector/<text>        a full scan under the default rules (fresh detector per scan)
 //   Rows/<text>            the 29 catalogue rows through Regex::findAll with one shared TextIndex
 //   Custom/<label>         a hostile custom pattern alone, bounded and case-insensitive, over its text
-//   CustomScan/<label>     a full scan under the default rules plus that pattern as a CUSTOM rule
+//   CustomScan/<label>     a full scan under the default rules plus that pattern as a CUSTOM rule, with a
+//                          kept detector (compiled once, as the application keeps it)
+//   Policy/<policy>/<text> a full scan under the default rules plus a policy of many hostile custom
+//                          patterns and REGEX allowlist entries, with a kept detector (compiled once)
 //
 // Counters: `units` (text length), `matches`, and for custom patterns `gave_up` (1 when the bounded
-// evaluation ran out of its limits and the rule contributed nothing). Times are per scan.
+// evaluation ran out of its limits and the rule contributed nothing; for a policy, how many rules and
+// entries gave up at least once). Policy scans are timed on the wall clock and also report the
+// slowest scan (`max_ms`). Times are per scan.
 
 #include "bench/HostilePatterns.h"
 #include "bench/RowScanner.h"
@@ -20,6 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -78,10 +87,10 @@ void rowsScan(benchmark::State& state, const std::string& name)
 void customPattern(benchmark::State& state, const bench::HostilePattern& hostile)
 {
     const std::u16string& text = corpusText(std::string(hostile.text));
-    // Compiled inside the loop: the detector compiles a custom pattern at each scan.
+    // Compiled once, as a kept detector compiles it.
+    const regex::Regex pattern = regex::Regex::compile(hostile.source, { .ignoreCase = true, .bounded = true });
     regex::MatchList found;
     for (auto _ : state) {
-        const regex::Regex pattern = regex::Regex::compile(hostile.source, { .ignoreCase = true, .bounded = true });
         regex::TextIndex index(text);
         found = pattern.findAll(text, &index);
         benchmark::DoNotOptimize(found);
@@ -100,15 +109,105 @@ void customScan(benchmark::State& state, const bench::HostilePattern& hostile)
                                    .action = policy::Action::WARN,
                                    .pattern = std::u16string(hostile.source),
                                    .enabled = true });
+    const detect::Detector detector(rules, {});
+    detector.scan(u"compiles the pattern before anything is timed");
     size_t matches = 0;
     for (auto _ : state) {
-        detect::Detector detector(rules, {});
         policy::ScanResult result = detector.scan(text);
         matches = countMatches(result);
         benchmark::DoNotOptimize(result);
     }
     state.counters["units"] = static_cast<double>(text.size());
     state.counters["matches"] = static_cast<double>(matches);
+}
+
+// Texts for the hostile policies, built from the runs their patterns choke on.
+std::u16string repeatedTo(std::u16string_view piece)
+{
+    std::u16string text;
+    text.reserve(bench::TextCorpus::FULL_TEXT_UNITS + piece.size());
+    while (text.size() < bench::TextCorpus::FULL_TEXT_UNITS)
+        text.append(piece);
+    text.resize(bench::TextCorpus::FULL_TEXT_UNITS);
+    return text;
+}
+
+const std::u16string& policyText(const std::string& name)
+{
+    static std::map<std::string, std::u16string> cache;
+    auto found = cache.find(name);
+    if (found != cache.end())
+        return found->second;
+    std::u16string text;
+    if (name == "ab_repeat") {
+        text = repeatedTo(u"ab");
+    } else if (name == "mixed_runs") {
+        // Runs of every kind the policy's patterns backtrack over, then an ordinary word.
+        std::u16string piece;
+        for (const char16_t unit : { u'a', u'x', u'7' })
+            piece.append(600, unit).append(u"!");
+        piece.append(repeatedTo(u"ab").substr(0, 600)).append(u" word ");
+        for (int i = 0; i < 40; ++i)
+            piece.append(u"lorem ");
+        text = repeatedTo(piece + u"ticket-4711 ");
+    } else {
+        text = corpusText(name);
+    }
+    return cache.emplace(name, std::move(text)).first->second;
+}
+
+struct HostilePolicy
+{
+    std::string label;
+    size_t patterns;       // hostile custom patterns, cycling through HOSTILE_POLICY_SOURCES
+    size_t regexEntries;   // hostile REGEX allowlist entries, the same way
+    bool ordinaryLast;     // an ordinary custom pattern after the hostile ones
+};
+
+void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std::string& textName)
+{
+    const std::u16string& text = policyText(textName);
+    std::vector<policy::Rule> rules = policy::DEFAULT_RULES;
+    auto source = [](size_t i) { return std::u16string(bench::HOSTILE_POLICY_SOURCES[i % bench::HOSTILE_POLICY_SOURCES.size()]); };
+    for (size_t i = 0; i < hostile.patterns; ++i)
+        rules.push_back(policy::Rule { .category = policy::Category::CUSTOM,
+                                       .severity = policy::Severity::HIGH,
+                                       .action = policy::Action::WARN,
+                                       .pattern = source(i),
+                                       .enabled = true });
+    if (hostile.ordinaryLast)
+        rules.push_back(policy::Rule { .category = policy::Category::SOURCE_CODE,
+                                       .severity = policy::Severity::HIGH,
+                                       .action = policy::Action::WARN,
+                                       .pattern = u"ticket-\\d{4}",
+                                       .enabled = true });
+    std::vector<policy::AllowlistEntry> allowlist;
+    // Hostile entries that accept none of the ordinary pattern's matches ("ticket-4711").
+    static constexpr std::array<size_t, 7> ENTRY_SOURCES { 0, 1, 2, 3, 4, 6, 8 };
+    for (size_t i = 0; i < hostile.regexEntries; ++i)
+        allowlist.push_back({ source(ENTRY_SOURCES[i % ENTRY_SOURCES.size()]), policy::MatchType::REGEX });
+    std::atomic<size_t> gaveUp = 0;
+    const detect::Detector detector(rules, allowlist, [&](const detect::PatternProblem&) { ++gaveUp; });
+    detector.scan(u"compiles the policy before anything is timed");
+
+    size_t matches = 0;
+    bool ordinaryFound = false;
+    std::chrono::steady_clock::duration slowest {};
+    for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
+        policy::ScanResult result = detector.scan(text);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
+        matches = countMatches(result);
+        ordinaryFound = std::any_of(result.detections.begin(), result.detections.end(),
+            [](const policy::Detection& d) { return d.category == policy::Category::SOURCE_CODE; });
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["units"] = static_cast<double>(text.size());
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["gave_up"] = static_cast<double>(gaveUp.load());
+    state.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+    if (hostile.ordinaryLast)
+        state.counters["ordinary_found"] = ordinaryFound ? 1 : 0;
 }
 
 void registerBenchmarks()
@@ -125,6 +224,18 @@ void registerBenchmarks()
         benchmark::RegisterBenchmark(("Rows/" + text.name).c_str(), rowsScan, text.name)
             ->Unit(benchmark::kMicrosecond);
     }
+    static const std::vector<HostilePolicy> policies {
+        { "ordinary_only", 0, 0, true },
+        { "11_patterns", 11, 0, false },
+        { "55_patterns", 55, 0, false },
+        { "50_patterns_20_entries", 50, 20, true },
+    };
+    for (const HostilePolicy& hostile : policies)
+        for (const char* text : { "ab_repeat", "mixed_runs", "prose", "hostile_a_run_bang" })
+            benchmark::RegisterBenchmark(("Policy/" + hostile.label + "/" + text).c_str(), policyScan, hostile,
+                                         std::string(text))
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     for (const bench::HostilePattern& hostile : bench::HOSTILE_PATTERNS) {
         benchmark::RegisterBenchmark(("Custom/" + std::string(hostile.label)).c_str(), customPattern, hostile)
             ->Unit(benchmark::kMicrosecond);

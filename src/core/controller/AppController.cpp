@@ -211,8 +211,10 @@ MonitorCallbacks AppController::monitorCallbacks()
         .getDetector =
             [self] {
                 if (AppController* controller = self.data())
-                    return detect::Detector(controller->m_state.getEffectiveRules(), controller->m_state.getAllowlist());
-                return detect::Detector({}, {});
+                    return controller->m_detectors.detectorFor(controller->m_state.getEffectiveRules(),
+                                                               controller->m_state.getAllowlist());
+                return std::make_shared<const detect::Detector>(std::vector<policy::Rule> {},
+                                                                std::vector<policy::AllowlistEntry> {});
             },
     };
 }

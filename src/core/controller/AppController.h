@@ -11,9 +11,11 @@
 //   been completed. A new monitor starts with nothing remembered, so the text on the clipboard is
 //   scanned at once.
 // - The monitor's reports become notifications, window activation and the detection review page.
+// - The monitor scans with the detector of the effective rules and allowlist, kept until they change.
 // - The route (which page the window shows) is a function of the state.
 // - Going away ends the event subscriptions and the polling.
 
+#include "core/controller/DetectorCache.h"
 #include "core/monitor/ClipboardMonitor.h"
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
@@ -74,6 +76,7 @@ private:
     const Clock& m_clock;
 
     std::shared_ptr<ClipboardMonitor> m_monitor;
+    DetectorCache m_detectors;
     std::vector<Unsubscribe> m_unsubscribes;
     Route m_route = Route::Loading;
 };

@@ -108,11 +108,15 @@ void ClipboardMonitor::performScan(bool force, ScanCallback done)
 
 void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
 {
-    std::shared_ptr<detect::Detector> detector;
+    std::shared_ptr<const detect::Detector> detector;
     try {
-        detector = std::make_shared<detect::Detector>(m_callbacks.getDetector());
+        detector = m_callbacks.getDetector();
     } catch (const std::exception& exception) {
         fail(failureOf(exception), done);
+        return;
+    }
+    if (!detector) {
+        fail(Failure::error(QStringLiteral("No detector to scan with")), done);
         return;
     }
 

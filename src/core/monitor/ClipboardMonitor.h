@@ -45,8 +45,9 @@ struct MonitorCallbacks
     std::function<void(const Failure& failure)> onError;
     // Asked once per poll tick before the clipboard is read; never by a forced scan.
     std::function<bool()> shouldScan;
-    // Asked once per scan, just before scanning.
-    std::function<detect::Detector()> getDetector;
+    // Asked once per scan, just before scanning. The detector is shared and immutable, so the owner
+    // may keep one for as long as its policy holds; null fails the scan.
+    std::function<std::shared_ptr<const detect::Detector>()> getDetector;
 };
 
 // A scan's outcome: its result, or null when nothing was scanned or the scan failed.

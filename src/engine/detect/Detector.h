@@ -7,23 +7,40 @@
 // Invariants:
 // - positions are UTF-16 code-unit indices of the scanned text;
 // - `scan` is total: it reports no error for any text or policy; a custom pattern that does not
-//   compile, or whose evaluation runs out of its limits, contributes nothing; a REGEX allowlist
+//   compile, or whose evaluation runs out of its budget, contributes nothing; a REGEX allowlist
 //   entry in that state does not accept;
 // - the rules, the allowlist and the shared catalogue are never modified by a scan; two scans of
-//   the same text under the same lists give equal results;
-// - the only thing kept between scans is a cache of compiled custom and allowlist patterns, keyed by
-//   source (both compile case-insensitive and bounded), which changes no result. Because of it a
-//   Detector serves one thread at a time; the catalogue itself is shared by every thread;
+//   the same text under the same lists give equal results, except where a budget ran out;
+// - compile once, scan many times: the custom patterns and REGEX allowlist entries are compiled
+//   (case-insensitive, bounded) on the first scan after construction or an update, and kept until
+//   the next update. The const operations may run on several threads at once (the first scan
+//   compiles under a once-flag); the updates may not run beside anything else;
 // - rows of a category without an enabled rule are not searched at all;
-// - within one scan, a REGEX allowlist entry whose evaluation fails (runs out of its limits) is not
-//   evaluated again: it accepts none of that scan's later matches. A hostile entry therefore costs
-//   its limits once per scan, not once per match, and the only effect is that more is reported.
+// - one time budget per scan, whatever the policy holds. The built-in rows are never bounded and
+//   never lose a result to it. Everything bounded (the custom patterns with the processing of their
+//   matches, the REGEX allowlist entries) ends once the scan has run SCAN_BUDGET_CPU of processor
+//   time or SCAN_BUDGET_WALL of wall time since it began, whichever comes first. It is shared
+//   fairly: each REGEX entry has an equal allowance for the whole scan (SCAN_BUDGET_WALL divided
+//   among the entries and the custom patterns), and each custom pattern in turn gets its share of
+//   what is left among the patterns still to run, so a hostile pattern spends only its own share and
+//   one placed after it still runs. A pattern that gave up in the detector's previous scan runs
+//   after the others, on a quarter share. A pattern that runs out contributes nothing; an entry that
+//   runs out (or whose evaluation fails) accepts none of that scan's later matches, so more is
+//   reported, never less. Compiling (once per detector) is not part of a scan's budget;
+// - problems are reported once per detector, so once per policy when a detector is kept for as long
+//   as its policy holds: the ProblemReporter hears of each custom pattern or REGEX entry that does
+//   not compile, and of the first time each gives up. A report names a position in the lists (and
+//   a rule's category), never a pattern or a text.
 
 #include "engine/policy/Records.h"
+#include "engine/regex/Deadline.h"
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace corvane::regex {
@@ -32,20 +49,42 @@ class TextIndex;
 
 namespace corvane::detect {
 
+// Room is left below 100 ms for the built-in rows' allowlist checks, the sanitized copy and a thread
+// that loses the processor now and then.
+inline constexpr auto SCAN_BUDGET_CPU = std::chrono::milliseconds(50);
+inline constexpr auto SCAN_BUDGET_WALL = std::chrono::milliseconds(70);
+
+struct PatternProblem
+{
+    enum class Kind : uint8_t { DoesNotCompile, GaveUp };
+    enum class Source : uint8_t { Rule, AllowlistEntry };
+
+    Kind kind = Kind::DoesNotCompile;
+    Source source = Source::Rule;
+    size_t index = 0;              // position in the rule list or the allowlist, from 0
+    policy::CategoryValue category; // the rule's category; empty for an allowlist entry
+
+    friend bool operator==(const PatternProblem&, const PatternProblem&) = default;
+};
+
+// Called on the scanning thread; must be safe to call from any thread and must not throw.
+using ProblemReporter = std::function<void(const PatternProblem&)>;
+
 class Detector
 {
 public:
-    Detector(std::vector<policy::Rule> rules, std::vector<policy::AllowlistEntry> allowlist);
+    Detector(std::vector<policy::Rule> rules, std::vector<policy::AllowlistEntry> allowlist,
+             ProblemReporter reporter = {});
 
     // The whole detection: built-in rows in catalogue order, then custom patterns in rule order.
-    policy::ScanResult scan(std::u16string_view text);
+    policy::ScanResult scan(std::u16string_view text) const;
 
     // Every match of one row, ascending, each with the row's marker; the allowlist is not consulted.
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text,
                                                     const policy::PatternDefinition& row) const;
 
     // Whether an allowlist entry accepts a matched text (the first one that accepts decides).
-    bool isAllowlisted(std::u16string_view matchedText);
+    bool isAllowlisted(std::u16string_view matchedText) const;
 
     // `text` with every match of `detections` replaced by its marker (see Sanitizer.h).
     std::u16string sanitize(std::u16string_view text, const std::vector<policy::Detection>& detections) const;
@@ -58,18 +97,26 @@ public:
     const std::vector<policy::PatternDefinition>& patterns() const { return *m_patterns; }
 
 private:
+    struct CustomPattern;
+    struct Compiled;
+    class ScanState;
+
+    // The matches of one custom pattern that the allowlist leaves, or nothing when it gave up.
+    std::optional<std::vector<policy::DetectionMatch>> findCustomMatches(std::u16string_view text,
+        const CustomPattern& custom, regex::TextIndex* index, const regex::Deadline& deadline, ScanState& state) const;
+
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text, const policy::PatternDefinition& row,
                                                     regex::TextIndex* index) const;
-    // `exhausted` (one flag per allowlist entry) marks REGEX entries whose evaluation has failed.
-    bool isAllowlisted(std::u16string_view matchedText, std::vector<bool>& exhausted);
-    bool accepts(const policy::AllowlistEntry& entry, std::u16string_view matchedText, bool& exhausted);
-    // A custom pattern or allowlist source compiled case-insensitive and bounded (cached).
-    const regex::Regex& compiledUserPattern(const std::u16string& source);
+    // The compiled custom patterns and allowlist entries, compiled on the first call.
+    const Compiled& compiled() const;
+    // Passes `problem` to the reporter unless that rule or entry has been reported already.
+    void report(const PatternProblem& problem) const;
 
     std::vector<policy::Rule> m_rules;
     std::vector<policy::AllowlistEntry> m_allowlist;
     const std::vector<policy::PatternDefinition>* m_patterns;
-    std::unordered_map<std::u16string, regex::Regex> m_userPatterns;
+    ProblemReporter m_reporter;
+    std::shared_ptr<Compiled> m_compiled; // replaced by the updates; shared by copies
 };
 
 } // namespace corvane::detect

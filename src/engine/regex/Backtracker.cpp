@@ -740,6 +740,10 @@ private:
         if (m_budget.steps == 0)
             return false;
         --m_budget.steps;
+        if (m_budget.deadline && m_budget.steps % Budget::DEADLINE_CHECK_STEPS == 0 && m_budget.deadline->passed()) {
+            m_budget.steps = 0;
+            return false;
+        }
         return true;
     }
 

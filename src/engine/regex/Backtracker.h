@@ -15,11 +15,13 @@
 //   matching state lives in a BacktrackScratch owned by the caller;
 // - the matcher keeps its own stack and never recurses per input code unit (only per nesting of
 //   look-arounds in the pattern);
-// - every step counts against the Budget; when it runs out the search answers BudgetExhausted;
+// - every step counts against the Budget; when it runs out (or its deadline passes) the search
+//   answers BudgetExhausted;
 // - a pattern without back-references is searched with a visited set of (instruction, position)
 //   pairs, so its cost is bounded by program size times text length whatever the pattern.
 
 #include "engine/regex/Ast.h"
+#include "engine/regex/Deadline.h"
 #include "engine/regex/ParseError.h"
 #include "engine/regex/Span.h"
 
@@ -34,6 +36,9 @@ struct Budget
     // Steps left; UNLIMITED never runs out.
     static constexpr uint64_t UNLIMITED = UINT64_MAX;
     uint64_t steps = UNLIMITED;
+    // A limited budget also runs out when this passes (looked at every DEADLINE_CHECK_STEPS steps).
+    const Deadline* deadline = nullptr;
+    static constexpr uint64_t DEADLINE_CHECK_STEPS = 1024;
     bool unlimited() const { return steps == UNLIMITED; }
 };
 

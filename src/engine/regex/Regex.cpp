@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace corvane::regex {
 
@@ -28,26 +27,14 @@ constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 600'000;
 // cost linear in the text for any pattern without back-references.
 constexpr uint32_t FALLBACK_MATCH_LIMIT = 1'000'000;
 
-// Processor time of this thread: unlike the wall clock it does not run on while other programs
-// have the processor, so a busy machine does not fail a pattern that is merely slowed down.
-struct CpuClock
-{
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<CpuClock>;
-    static time_point now()
-    {
-        timespec ts {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-    }
-};
-
-// A bounded global iteration gives up after this much processor time, checked every few matches.
-constexpr auto BOUNDED_ITERATION_CPU_TIME = std::chrono::milliseconds(40);
-constexpr size_t CPU_CHECK_INTERVAL = 8;
+// Without a deadline of its caller, a bounded evaluation gives up after this much processor time
+// or wall time, whichever comes first. The clock is looked at every few matches.
+constexpr auto BOUNDED_EVALUATION_CPU_TIME = std::chrono::milliseconds(40);
+constexpr auto BOUNDED_EVALUATION_WALL_TIME = std::chrono::milliseconds(100);
+constexpr size_t CLOCK_CHECK_MATCHES = 8;
 constexpr uint32_t SEARCH_WINDOW = 2048; // start positions per PCRE2 call of a bounded search
 constexpr uint64_t BOUNDED_CALLOUT_STEPS = 50'000'000;
-constexpr uint64_t CALLOUT_CLOCK_INTERVAL = 64; // a callout may follow a scan over the whole text
+constexpr uint64_t CALLOUT_CLOCK_INTERVAL = 256; // a callout may follow a scan over the whole text
 
 // Patterns whose matches are at most this long search only near the runs they require.
 constexpr uint32_t MAX_WINDOWED_MATCH_LENGTH = 4096;
@@ -112,13 +99,17 @@ enum class Step : uint8_t { Found, NotFound, Exhausted };
 class Searcher
 {
 public:
-    Searcher(const CompiledRegex& compiled, std::u16string_view text)
+    Searcher(const CompiledRegex& compiled, std::u16string_view text, const Deadline* deadline)
         : m_compiled(compiled)
         , m_text(text)
         , m_useBacktracker(compiled.backend == Backend::Backtracker)
     {
-        if (compiled.bounded)
+        if (compiled.bounded) {
+            m_deadline = deadline ? *deadline
+                                  : Deadline::after(BOUNDED_EVALUATION_CPU_TIME, BOUNDED_EVALUATION_WALL_TIME);
             m_budget.steps = BOUNDED_BACKTRACK_STEPS;
+            m_budget.deadline = &m_deadline;
+        }
         if (!m_useBacktracker) {
             const uint32_t limit = compiled.bounded ? BOUNDED_MATCH_LIMIT : FALLBACK_MATCH_LIMIT;
             pcre2_set_match_limit(m_resources.context, limit);
@@ -129,8 +120,8 @@ public:
         }
     }
 
-    // A bounded iteration has used up its processor time.
-    bool overTime() const { return m_compiled.bounded && CpuClock::now() - m_began > BOUNDED_ITERATION_CPU_TIME; }
+    // A bounded iteration has reached its deadline.
+    bool overTime() const { return m_compiled.bounded && m_deadline.passed(); }
 
     Step next(uint32_t from, uint32_t maxStart, Span& match)
     {
@@ -205,7 +196,7 @@ private:
 
     const CompiledRegex& m_compiled;
     std::u16string_view m_text;
-    CpuClock::time_point m_began = CpuClock::now();
+    Deadline m_deadline; // bounded only
     uint64_t m_callouts = 0;
     bool m_useBacktracker;
     MatchResources m_resources;
@@ -303,7 +294,7 @@ std::vector<LiteralKey> Regex::requiredLiterals() const
     return keys;
 }
 
-MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
+MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadline* deadline) const
 {
     MatchList result;
     if (!m_compiled)
@@ -315,7 +306,7 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
         return result;
     const auto maxStart = static_cast<uint32_t>(std::min<int64_t>(lastStart, static_cast<int64_t>(text.size())));
 
-    Searcher searcher(*m_compiled, text);
+    Searcher searcher(*m_compiled, text, deadline);
     uint32_t position = 0;
     // Collects the matches starting in [position, last]; false when the iteration must end.
     auto searchUpTo = [&](uint32_t last) {
@@ -331,8 +322,8 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
             result.spans.push_back(match);
             position = match.end > match.start ? match.end : match.end + 1;
             // Each search is bounded, but a pattern that matches often can still add many costly
-            // searches together: a bounded iteration also has a processor-time allowance.
-            if (result.spans.size() % CPU_CHECK_INTERVAL == 0 && searcher.overTime()) {
+            // searches together: a bounded iteration also has a deadline.
+            if (result.spans.size() % CLOCK_CHECK_MATCHES == 0 && searcher.overTime()) {
                 result.failed = true;
                 return false;
             }
@@ -378,7 +369,7 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index) const
     return result;
 }
 
-Regex::SearchResult Regex::search(std::u16string_view text) const
+Regex::SearchResult Regex::search(std::u16string_view text, const Deadline* deadline) const
 {
     SearchResult result;
     if (!m_compiled)
@@ -387,7 +378,7 @@ Regex::SearchResult Regex::search(std::u16string_view text) const
     const int64_t lastStart = m_compiled->prefilter.lastPossibleStart(index);
     if (lastStart < 0)
         return result;
-    Searcher searcher(*m_compiled, text);
+    Searcher searcher(*m_compiled, text, deadline);
     Span match;
     switch (searcher.next(0, static_cast<uint32_t>(lastStart), match)) {
     case Step::Found:

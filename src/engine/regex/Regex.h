@@ -13,13 +13,15 @@
 //   `failed` flag of an evaluation;
 // - an unbounded Regex (the built-in catalogue) always completes; a bounded one (custom patterns,
 //   allowlist entries) gives up with `failed` once it exhausts its limits: PCRE2's match, depth
-//   and heap limits, a count of matching steps, and 40 ms of processor time per evaluation (so
-//   on a very slow machine a pattern near that bound may give up where a fast one finishes).
+//   and heap limits, a count of matching steps, and its Deadline: the caller's, or else 40 ms of
+//   processor time and 100 ms of wall time per evaluation (so on a slow or busy machine a pattern
+//   near that bound may give up where a fast one finishes).
 //
 // **Example**:
 //   Regex re = Regex::compile(u"\\d{3}", { .ignoreCase = false });
 //   MatchList m = re.findAll(u"a123b4567");   // spans [1,4) and [5,8)
 
+#include "engine/regex/Deadline.h"
 #include "engine/regex/LiteralScanner.h"
 #include "engine/regex/ParseError.h"
 #include "engine/regex/Span.h"
@@ -69,8 +71,8 @@ public:
     // The global iteration: the leftmost match at or after position 0, then at or after the end
     // of the previous match (one further after an empty match), until the end of the text; an
     // empty match at the very end counts. `index` (optional) shares literal searches between the
-    // patterns run over the same text.
-    MatchList findAll(std::u16string_view text, TextIndex* index = nullptr) const;
+    // patterns run over the same text. `deadline` (optional) ends a bounded evaluation.
+    MatchList findAll(std::u16string_view text, TextIndex* index = nullptr, const Deadline* deadline = nullptr) const;
 
     // Whether the pattern matches anywhere in the text. `failed` when the limits ran out.
     struct SearchResult
@@ -78,7 +80,7 @@ public:
         bool found = false;
         bool failed = false;
     };
-    SearchResult search(std::u16string_view text) const;
+    SearchResult search(std::u16string_view text, const Deadline* deadline = nullptr) const;
 
 private:
     std::shared_ptr<const CompiledRegex> m_compiled;

@@ -141,7 +141,8 @@ int main(int argc, char** argv)
         std::vector<int64_t> times;
         times.reserve(static_cast<size_t>(line.repeat));
         for (int run = 0; run < line.repeat; ++run) {
-            // A fresh detector per scan, as the application builds one, so nothing is cached across runs.
+            // A fresh detector per scan, so nothing is kept across runs (the first scan of a detector
+            // also compiles the policy's custom patterns).
             detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist);
             const auto begin = std::chrono::steady_clock::now();
             result = detector.scan(text);

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -294,6 +295,48 @@ private slots:
         app.settle();
         QVERIFY(!app.controller->monitor());
         QCOMPARE(app.clipboard.reads, 0);
+    }
+
+    // The detector of a policy is kept between scans: its problems reach the console once per
+    // policy, and a new policy is scanned with its own patterns at once.
+    void patternProblemsAreLoggedOncePerPolicy()
+    {
+        test::LogCapture log;
+        App app;
+        auto setPolicy = [&](const QString& goodPattern) {
+            auto customRule = [](const QString& pattern) {
+                return QJsonObject { { QStringLiteral("category"), QStringLiteral("CUSTOM") },
+                                     { QStringLiteral("action"), QStringLiteral("WARN") },
+                                     { QStringLiteral("pattern"), pattern },
+                                     { QStringLiteral("enabled"), true } };
+            };
+            const QJsonObject config {
+                { QStringLiteral("rules"), QJsonArray { customRule(QStringLiteral("[")), customRule(goodPattern) } },
+                { QStringLiteral("allowlist"),
+                  QJsonArray { QJsonObject { { QStringLiteral("pattern"), QStringLiteral("(?<x") },
+                                             { QStringLiteral("matchType"), QStringLiteral("REGEX") } } } },
+            };
+            app.state.setConfig(core::PolicyConfig::fromStored(config));
+        };
+        app.start();
+        app.settle();
+        setPolicy(QStringLiteral("ticket-\\d+"));
+        const QStringList onePolicy { QStringLiteral("Custom rule skipped: Error: rule 1 (CUSTOM) does not compile"),
+                                      QStringLiteral("Allowlist entry skipped: Error: entry 1 does not compile") };
+        for (const char* text : { "ticket-1", "ticket-2", "ticket-3" }) {
+            app.clipboard.content = QString::fromLatin1(text);
+            app.tick();
+            QCOMPARE(app.state.currentClipboardText(), QString::fromLatin1(text));
+        }
+        QCOMPARE(log.lines(), onePolicy);
+
+        setPolicy(QStringLiteral("order-\\d+"));
+        app.clipboard.content = QStringLiteral("order-7");
+        app.tick();
+        QCOMPARE(app.state.currentClipboardText(), QStringLiteral("order-7"));
+        app.clipboard.content = QStringLiteral("order-8");
+        app.tick();
+        QCOMPARE(log.lines(), onePolicy + onePolicy);
     }
 
     void pausesFromTheTray()

@@ -47,7 +47,8 @@ struct Reports
             .getDetector =
                 [this] {
                     ++detectorsMade;
-                    return detect::Detector(policy::DEFAULT_RULES, {});
+                    return std::make_shared<const detect::Detector>(policy::DEFAULT_RULES,
+                                                                    std::vector<policy::AllowlistEntry> {});
                 },
         };
     }

@@ -108,6 +108,25 @@ TEST(DetectorTest, RegexEntryThatRunsOutOfItsLimitsDoesNotAcceptAndLaterEntriesS
     EXPECT_TRUE(detector.isAllowlisted(u"xxxy"));
 }
 
+TEST(DetectorTest, RegexEntryGivesRepeatedMatchesTheSameAnswer)
+{
+    // Short matches, repeated and interleaved: the entry is asked once per distinct text.
+    std::u16string text;
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string digits = std::to_string(54000 + i);
+        const std::u16string zip(digits.begin(), digits.end());
+        text += u"12345 90210 " + zip + u" 90210 ";
+        expected.insert(expected.end(), { u"12345", zip });
+    }
+    const ScanResult result = scanWith(policy::DEFAULT_RULES, text, { { u"^9", MatchType::REGEX } });
+    ASSERT_EQ(result.detections.size(), 1u);
+    std::vector<std::u16string> reported;
+    for (const DetectionMatch& match : result.detections[0].matches)
+        reported.push_back(match.text);
+    EXPECT_EQ(reported, expected);
+}
+
 // ---- severities and the overall action -----------------------------------------------------------
 
 struct OverallCase

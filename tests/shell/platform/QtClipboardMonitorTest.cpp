@@ -30,7 +30,8 @@ struct Reports
             .getDetector =
                 [this] {
                     ++scans;
-                    return detect::Detector(policy::DEFAULT_RULES, {});
+                    return std::make_shared<const detect::Detector>(policy::DEFAULT_RULES,
+                                                                    std::vector<policy::AllowlistEntry> {});
                 },
         };
     }
