@@ -14,6 +14,7 @@
 #include "shell/icons/AppIcon.h"
 #include "shell/platform/DesktopLinks.h"
 #include "shell/platform/QtClipboard.h"
+#include "shell/platform/StartAtLogin.h"
 #include "shell/platform/TrayNotifications.h"
 #include "shell/platform/WindowControl.h"
 #include "shell/tray/Tray.h"
@@ -62,6 +63,7 @@ struct ShellApplication::Parts
     core::JsonFileStoreFacility store;
     DesktopLinks links;
     WindowControl windowControl;
+    std::unique_ptr<core::StartAtLoginFacility> startAtLogin = createStartAtLogin();
     EventBus events;
     std::unique_ptr<core::GuardedClipboard> guardedClipboard;
     std::unique_ptr<core::GuardedNotifications> guardedNotifications;
@@ -119,7 +121,7 @@ void ShellApplication::bringForward()
     }
 }
 
-core::Outcome<void> ShellApplication::start()
+core::Outcome<void> ShellApplication::start(WindowAtStart windowAtStart)
 {
     Parts& p = *m_parts;
 
@@ -163,7 +165,8 @@ core::Outcome<void> ShellApplication::start()
     p.guardedNotifications = std::make_unique<core::GuardedNotifications>(notifications, p.guard);
     if (p.window) {
         p.window->setIcon(AppIcon::windowIcon());
-        p.window->show();
+        if (windowAtStart == WindowAtStart::Shown)
+            p.window->show();
         p.window->installCloseHandler();
     }
 
@@ -180,6 +183,7 @@ core::Outcome<void> ShellApplication::start()
             .settings = *p.settings,
             .clipboard = *p.guardedClipboard,
             .platform = *p.platform,
+            .startAtLogin = *p.startAtLogin,
             .cloud = p.cloud,
             .clock = p.clock,
             .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),
