@@ -13,13 +13,14 @@ set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VENDOR Quellbar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Clipboard protection for sensitive data")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Corvane watches the clipboard's plain text from the system tray, scans each new text for "
-    "secrets and personal data (API keys and tokens, private keys, passwords, e-mail addresses, "
-    "phone numbers, card and account numbers and more) and offers a redacted copy when something "
-    "is found. It never changes the clipboard on its own and never stores, logs or sends clipboard "
-    "content. corvane-scan runs the same engine on files from the command line.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Lines of at most 80 characters, as Debian asks of the extended description.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Corvane watches the clipboard's plain text from the system tray, scans each"
+    "new text for secrets and personal data (API keys and tokens, private keys,"
+    "passwords, e-mail addresses, phone numbers, card and account numbers and"
+    "more) and offers a redacted copy when something is found. It never changes"
+    "the clipboard on its own and never stores, logs or sends clipboard content."
+    "corvane-scan runs the same engine on files from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

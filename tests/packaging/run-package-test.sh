@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package, made by CPack from a built tree and checked with the real tools: its control
 # data and dependencies (dpkg-deb --info: the shared libraries computed by dpkg-shlibdeps), its files
-# (dpkg-deb --contents), lintian (no errors; its other remarks are printed), and the programs
-# unpacked into a temporary root (dpkg-deb -x), started from there: corvane-scan on a text, and
-# corvane under Xvfb in the session of the end-to-end tests, up to its window and Quit.
+# (dpkg-deb --contents), whether apt could install it here (simulated), lintian (no errors; its other
+# remarks are printed), and the programs unpacked into a temporary root (dpkg-deb -x), started from
+# there: corvane-scan on a text, and corvane under Xvfb in the session of the end-to-end tests, up to
+# its window and Quit.
 #
 # usage: tests/packaging/run-package-test.sh <build-dir> <project-version>
 set -euo pipefail
@@ -43,12 +44,18 @@ depends=$(field Depends)
 # Computed from the binaries: the libraries they link, each with the lowest version it needs.
 for library in libc6 libstdc++6 libpcre2-16-0 libqt6core6 libqt6gui6 libqt6widgets6 libqt6qml6 libqt6quick6 \
     libqt6network6 libqt6dbus6 libqt6svg6; do
-    check "Depends names $library with a version" grep -qE "(^|, )$library \(>= [^)]+\)" <<<"$depends"
+    check "Depends names $library with a version" grep -qE "(^|, )${library//+/\\+} \(>= [^)]+\)" <<<"$depends"
 done
 for module in qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts \
     qml6-module-qtquick-templates; do
     check "Depends names the QML module $module" grep -qE "(^|, )$module(,|$)" <<<"$depends"
 done
+
+# What `apt install ./corvane_<version>_amd64.deb` would do here, without changing the machine.
+apt_would_install() {
+    apt-get --simulate install "$DEB" >"$WORK/apt.out" 2>&1 && grep -q '^Inst corvane ' "$WORK/apt.out"
+}
+check "apt-get --simulate install ./$(basename "$DEB") resolves every dependency" apt_would_install
 
 echo "== dpkg-deb --contents"
 CONTENTS=$(dpkg-deb --contents "$DEB")
@@ -71,7 +78,7 @@ check "nothing outside /usr" test -z "$(awk '$NF !~ /^\.\/(usr\/.*)?$/' <<<"$CON
 
 echo "== lintian"
 LINTIAN_OUT="$ARTIFACTS/lintian.txt"
-lintian --info --no-tag-display-limit "$DEB" >"$LINTIAN_OUT" 2>&1 || true
+lintian --info --pedantic --display-experimental --tag-display-limit 0 "$DEB" >"$LINTIAN_OUT" 2>&1 || true
 grep -E '^[EWIPX]: ' "$LINTIAN_OUT" | sed 's/^/  /' || echo "  (no remarks)"
 check "lintian reports no errors" test "$(grep -c '^E: ' "$LINTIAN_OUT")" -eq 0
 
