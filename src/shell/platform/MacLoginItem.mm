@@ -34,13 +34,17 @@ void MacLoginItem::setEnabled(bool enabled, core::Completion<void> done)
     if (@available(macOS 13.0, *)) {
         SMAppService* service = SMAppService.mainAppService;
         core::Outcome<void> outcome;
-        // Unregistering an item that is not registered is an error of the service; off is off.
-        if (enabled || service.status != SMAppServiceStatusNotRegistered) {
+        // Registering twice, or unregistering an item that is not registered, is an error of the
+        // service; the state asked for is already there.
+        const bool already = enabled ? service.status == SMAppServiceStatusEnabled
+                                     : service.status == SMAppServiceStatusNotRegistered;
+        if (!already) {
             NSError* error = nil;
             const BOOL succeeded =
                 enabled ? [service registerAndReturnError:&error] : [service unregisterAndReturnError:&error];
             if (!succeeded) {
-                outcome = core::Failure::error(QString::fromNSString(error.localizedDescription));
+                outcome = core::Failure::error(error ? QString::fromNSString(error.localizedDescription)
+                                                     : QStringLiteral("The login-item service refused the change"));
             } else if (enabled && service.status == SMAppServiceStatusRequiresApproval) {
                 // Registered, but the user has to allow it first: open the place where that is done.
                 [SMAppService openSystemSettingsLoginItems];
