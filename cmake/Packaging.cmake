@@ -2,7 +2,8 @@
 #   cmake --build build && (cd build && cpack -G DEB)   ->   build/corvane_<version>_amd64.deb
 # The version is the project's. The shared libraries the package depends on are computed from the
 # binaries by dpkg-shlibdeps; the QML modules the pages import are loaded at run time, where
-# dpkg-shlibdeps cannot see them, so they are named here.
+# dpkg-shlibdeps cannot see them, so they are named here (the package test checks the list against
+# the modules the program really loads).
 
 if(APPLE OR NOT UNIX)
     return()
@@ -30,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${WEBSITE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-controls")
+    "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-controls")
 # Debian's modes whatever the umask of the machine that builds the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

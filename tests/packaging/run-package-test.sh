@@ -46,10 +46,7 @@ for library in libc6 libstdc++6 libpcre2-16-0 libqt6core6 libqt6gui6 libqt6widge
     libqt6network6 libqt6dbus6 libqt6svg6; do
     check "Depends names $library with a version" grep -qE "(^|, )${library//+/\\+} \(>= [^)]+\)" <<<"$depends"
 done
-for module in qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts \
-    qml6-module-qtquick-templates; do
-    check "Depends names the QML module $module" grep -qE "(^|, )$module(,|$)" <<<"$depends"
-done
+depends_on() { grep -qE "(^|, )$1( \(|,|$)" <<<"$depends"; }
 
 # What `apt install ./corvane_<version>_amd64.deb` would do here, without changing the machine.
 apt_would_install() {
@@ -98,7 +95,8 @@ check "corvane --bogus is a usage error" bash -c "'$ROOT/usr/bin/corvane' --bogu
 
 start_session
 write_settings '{"first_run_completed": true}'
-"$ROOT/usr/bin/corvane" >"$ARTIFACTS/corvane-unpacked.log" 2>&1 &
+# The import trace names every QML module the pages load from the system.
+QML_IMPORT_TRACE=1 "$ROOT/usr/bin/corvane" >"$ARTIFACTS/corvane-unpacked.log" 2>&1 &
 APP_PID=$!
 track "$APP_PID"
 window_shows() {
@@ -108,6 +106,13 @@ window_shows() {
 check "the unpacked corvane starts and shows its window" wait_until 30 window_shows
 check "it is the unpacked program that runs" test "$(readlink "/proc/$APP_PID/exe")" = "$ROOT/usr/bin/corvane"
 check "its tray icon appears" wait_until 10 tray_icon_present
+# Loaded at run time, the QML modules are out of dpkg-shlibdeps' sight: Depends must name each.
+modules=$(grep -o '/usr/lib/[^ "]*/qt6/qml/[^ "]*/qmldir' "$ARTIFACTS/corvane-unpacked.log" | sort -u)
+check "the pages loaded QML modules from the system" test -n "$modules"
+for qmldir in $modules; do
+    module_package=$(dpkg -S "$qmldir" | cut -d: -f1)
+    check "Depends names $module_package, whose $(dirname "${qmldir#*/qml/}") the pages load" depends_on "$module_package"
+done
 check "Quit ends it with status 0" quit_from_tray
 
 if [ "$E2E_FAILURES" -gt 0 ]; then
