@@ -4,7 +4,8 @@ import Corvane
 
 // The settings: protection and start at login, the workspace and local-only mode, anonymous
 // statistics, and about.
-// Every switch shows the stored value; a click asks the model, which writes first.
+// Every switch shows the stored value (Start at Login the system's); a click asks the model, which
+// writes first.
 PageFrame {
     id: page
 
