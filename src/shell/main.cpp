@@ -1,6 +1,9 @@
-// corvane: the desktop program. It takes no arguments of its own and reads no environment
-// variables of its own; it runs until Quit is chosen in the tray (or the platform asks it to quit),
-// and exits with status 0 then. A start-up failure ends it with a message and status 1.
+// corvane: the desktop program. Its one argument, `--hidden` (written into the autostart entry),
+// starts it in the tray with its window hidden; any other argument is a usage error (status 2). Of
+// the environment it reads only the session's displays, to choose the Qt platform (see
+// QtPlatformChoice.h); it runs until Quit is chosen in the tray (or the platform asks it to quit),
+// and exits with status 0 then. A start-up failure ends it with a
+// message and status 1.
 
 #include "engine/regex/Regex.h"
 #include "shell/app/ShellApplication.h"
@@ -12,6 +15,8 @@
 #include <QQuickStyle>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -23,11 +28,33 @@ int fatal(const QString& message)
     return 1;
 }
 
+using WindowAtStart = corvane::shell::ShellApplication::WindowAtStart;
+
+// Read before Qt sees the arguments, so that none of Qt's own options slips through either.
+std::optional<WindowAtStart> parseArguments(int argc, char** argv)
+{
+    if (argc <= 1)
+        return WindowAtStart::Shown;
+    if (argc == 2 && std::strcmp(argv[1], "--hidden") == 0)
+        return WindowAtStart::Hidden;
+    const char* offending = argc == 2 || std::strcmp(argv[1], "--hidden") != 0 ? argv[1] : argv[2];
+    std::fprintf(stderr,
+                 "corvane: unexpected argument \"%s\"\n"
+                 "usage: corvane [--hidden]\n"
+                 "  --hidden  start in the tray without showing the window (as at login)\n",
+                 offending);
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace corvane;
+
+    const std::optional<WindowAtStart> windowAtStart = parseArguments(argc, argv);
+    if (!windowAtStart)
+        return 2;
 
     shell::chooseQtPlatform();
     QApplication application(argc, argv);
@@ -49,7 +76,7 @@ int main(int argc, char** argv)
         return 0;
 
     shell::ShellApplication program(std::move(manifest.value()));
-    const core::Outcome<void> started = program.start();
+    const core::Outcome<void> started = program.start(*windowAtStart);
     if (!started.ok())
         return fatal(started.failure().message);
     instance.listen([&program] { program.bringForward(); });

@@ -258,7 +258,7 @@ scenario_connect() {
     press_keys Tab space # the gear
     require "the gear opens the settings page" shows settings || return 1
     screenshot settings-not-connected
-    press_keys Tab Tab Tab space # the back arrow, "Enable Protection", "Connect Workspace"
+    press_keys Tab Tab Tab Tab space # the back arrow, "Enable Protection", "Start at Login", "Connect Workspace"
     require "\"Connect Workspace\" opens the sign-in page" shows sign-in || return 1
     press_keys Tab Tab space # "Sign in with Email", then "Connect with Code"
     require "\"Connect with Code\" opens the code view with the focus in its field" \
@@ -300,7 +300,7 @@ scenario_workspace_policy() {
     press_keys Tab space # the gear
     require "the gear opens the settings page" shows settings || return 1
     screenshot settings-connected
-    press_keys Tab Tab Tab Tab Tab space # ..., "Sync", "Dashboard", "Disconnect"
+    press_keys Tab Tab Tab Tab Tab Tab space # ..., "Start at Login", "Sync", "Dashboard", "Disconnect"
     check "\"Disconnect\" removes the seven signed-in keys and keeps the rest" eventually_holds signed-out
     require "\"Disconnect\" shows the sign-in page" shows sign-in || return 1
     screenshot sign-in-after-disconnect

@@ -317,13 +317,14 @@ private slots:
             << 2 << QStringList { QStringLiteral("settingsButton"), QStringLiteral("pauseButton"), QStringLiteral("pause5MinButton"),
                                   QStringLiteral("pause1HourButton"), QStringLiteral("openSettingsButton") };
         QTest::newRow("settings, connected")
-            << 3 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"), QStringLiteral("syncButton"),
+            << 3 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"),
+                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("syncButton"),
                                   QStringLiteral("dashboardButton"), QStringLiteral("disconnectButton"),
                                   QStringLiteral("localOnlySwitch"), QStringLiteral("telemetrySwitch"),
                                   QStringLiteral("privacyPolicyButton"), QStringLiteral("logOutButton") };
         QTest::newRow("settings, not connected")
             << 4 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("connectWorkspaceButton"), QStringLiteral("localOnlySwitch"),
+                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("connectWorkspaceButton"), QStringLiteral("localOnlySwitch"),
                                   QStringLiteral("telemetrySwitch"), QStringLiteral("privacyPolicyButton") };
     }
 
@@ -459,6 +460,44 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(h.state.protectionEnabled(), writeFails);
         QCOMPARE(toggle->property("checked").toBool(), writeFails);
+    }
+
+    // "Start at Login" shows the system's state when the page opens; a failed change leaves the
+    // switch as it was, with the reason on the page under it.
+    void startAtLoginSwitch_data()
+    {
+        QTest::addColumn<bool>("changeFails");
+        QTest::newRow("the change succeeds") << false;
+        QTest::newRow("the change fails") << true;
+    }
+
+    void startAtLoginSwitch()
+    {
+        QFETCH(bool, changeFails);
+
+        PageHarness h;
+        h.becomeRunning();
+        h.startAtLogin.enabled = true;
+        h.state.setCurrentPage(AppState::PageId::Settings);
+        QVERIFY(h.load());
+        QQuickItem* toggle = h.find(QStringLiteral("startAtLoginSwitch"));
+        QVERIFY(toggle);
+        QTRY_VERIFY(toggle->property("checked").toBool());
+        QVERIFY(!h.find(QStringLiteral("startAtLoginError")));
+        if (changeFails)
+            h.startAtLogin.setFailure = core::Failure::error(QStringLiteral("Cannot remove /x/corvane.desktop"));
+
+        PageHarness::click(toggle);
+        if (changeFails) {
+            QTRY_COMPARE(h.textOf(QStringLiteral("startAtLoginError")),
+                         QStringLiteral("Start at Login was not turned off: Cannot remove /x/corvane.desktop"));
+            QVERIFY(toggle->property("checked").toBool());
+            QVERIFY(h.startAtLogin.enabled);
+        } else {
+            QTRY_VERIFY(!toggle->property("checked").toBool());
+            QVERIFY(!h.startAtLogin.enabled);
+            QVERIFY(!h.find(QStringLiteral("startAtLoginError")));
+        }
     }
 
     void disconnectSignsOutAndOpensSignIn()

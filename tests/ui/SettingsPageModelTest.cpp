@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,11 +42,12 @@ struct Fixture
     test::FakeNotifications notifications;
     test::FakeWindow window;
     test::ScriptedLinks links;
+    test::FakeStartAtLogin startAtLogin;
     test::FakeKeyValueStoreFacility store;
     core::SettingsStore settings { store };
     core::PlatformOperations platform { notifications, window, links };
     AppState state { clock };
-    SettingsPageModel model { state, settings, platform, WEBSITE };
+    SettingsPageModel model { state, settings, platform, startAtLogin, WEBSITE };
 
     Fixture() { state.setCurrentPage(AppState::PageId::Settings); }
 };
@@ -288,6 +290,57 @@ private slots:
         QTRY_COMPARE(f.model.telemetryEnabled(), !shown);
     }
 
+    void startAtLogin_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("message"); // after the click
+
+        QTest::newRow("on") << false << false << QString();
+        QTest::newRow("off") << true << false << QString();
+        QTest::newRow("on fails") << false << true
+                                  << QStringLiteral("Start at Login was not turned on: Cannot write the entry");
+        QTest::newRow("off fails") << true << true
+                                   << QStringLiteral("Start at Login was not turned off: Cannot write the entry");
+    }
+
+    // The state is the system's; the switch follows it only once a change has landed, ignores
+    // clicks meanwhile, and keeps its place with the reason when the change fails.
+    void startAtLogin()
+    {
+        QFETCH(bool, before);
+        QFETCH(bool, fails);
+        QFETCH(QString, message);
+
+        test::LogCapture log;
+        Fixture f;
+        f.startAtLogin.enabled = before;
+        f.model.shown();
+        QTRY_COMPARE(f.model.startAtLogin(), before);
+        if (fails)
+            f.startAtLogin.setFailure = failure("Cannot write the entry");
+
+        f.startAtLogin.setManual(true);
+        f.model.toggleStartAtLogin();
+        f.model.toggleStartAtLogin(); // a second click while the first is under way
+        QCOMPARE(f.startAtLogin.pendingCount(), 1);
+        QCOMPARE(f.model.startAtLogin(), before);
+        QVERIFY(f.startAtLogin.completeNext());
+
+        QCOMPARE(f.model.startAtLogin(), fails ? before : !before);
+        QCOMPARE(f.startAtLogin.enabled, fails ? before : !before);
+        QCOMPARE(f.model.startAtLoginError(), message);
+        // Not a setting of the file: nothing is written there.
+        QVERIFY(f.store.calls.filter(QRegularExpression(QStringLiteral("^(set|delete|save)"))).isEmpty());
+        QVERIFY(log.lines().isEmpty()); // said on the page, not on the console
+
+        // Opening the page again shows the system's state and drops the old message.
+        f.startAtLogin.setManual(false);
+        f.startAtLogin.enabled = true;
+        f.model.shown();
+        QTRY_VERIFY(f.model.startAtLogin() && f.model.startAtLoginError().isEmpty());
+    }
+
     void telemetryListsAndVersion()
     {
         QCOMPARE(SettingsPageModel::collectedItems(),
@@ -296,7 +349,9 @@ private slots:
         QCOMPARE(SettingsPageModel::neverCollectedItems(),
                  (QStringList { QStringLiteral("\u2022 Clipboard content"), QStringLiteral("\u2022 Detected text"),
                                 QStringLiteral("\u2022 Personal information") }));
-        QCOMPARE(SettingsPageModel::versionText(), QStringLiteral("v1.0.0"));
+        // The project's version, as the build gives it to the program.
+        QVERIFY(QRegularExpression(QStringLiteral("^v\\d+\\.\\d+\\.\\d+$")).match(SettingsPageModel::versionText()).hasMatch());
+        QCOMPARE(SettingsPageModel::versionText(), QStringLiteral("v") + QStringLiteral(CORVANE_PROJECT_VERSION));
     }
 
     void syncSpinsAndChangesNothing()

@@ -13,9 +13,10 @@
 #include "shell/events/EventBus.h"
 #include "shell/icons/AppIcon.h"
 #include "shell/platform/DesktopLinks.h"
-#include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/StartAtLogin.h"
 #include "shell/platform/TrayNotifications.h"
 #include "shell/platform/WindowControl.h"
+#include "shell/platform/clipboard/SystemClipboard.h"
 #include "shell/tray/Tray.h"
 #include "shell/ui/PolicyNetworkFactory.h"
 #include "shell/window/MainWindow.h"
@@ -63,6 +64,7 @@ struct ShellApplication::Parts
     core::JsonFileStoreFacility store;
     DesktopLinks links;
     WindowControl windowControl;
+    std::unique_ptr<core::StartAtLoginFacility> startAtLogin = createStartAtLogin();
     EventBus events;
     std::unique_ptr<core::GuardedClipboard> guardedClipboard;
     std::unique_ptr<core::GuardedNotifications> guardedNotifications;
@@ -120,7 +122,7 @@ void ShellApplication::bringForward()
     }
 }
 
-core::Outcome<void> ShellApplication::start()
+core::Outcome<void> ShellApplication::start(WindowAtStart windowAtStart)
 {
     Parts& p = *m_parts;
 
@@ -167,7 +169,8 @@ core::Outcome<void> ShellApplication::start()
     p.guardedNotifications = std::make_unique<core::GuardedNotifications>(notifications, p.guard);
     if (p.window) {
         p.window->setIcon(AppIcon::windowIcon());
-        p.window->show();
+        if (windowAtStart == WindowAtStart::Shown)
+            p.window->show();
         p.window->installCloseHandler();
     }
 
@@ -185,6 +188,7 @@ core::Outcome<void> ShellApplication::start()
             .settings = *p.settings,
             .clipboard = *p.guardedClipboard,
             .platform = *p.platform,
+            .startAtLogin = *p.startAtLogin,
             .cloud = p.cloud,
             .clock = p.clock,
             .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),

@@ -8,6 +8,7 @@
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/platform/PlatformOperations.h"
+#include "core/platform/StartAtLoginFacility.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 #include "ui/models/DetectionPageModel.h"
@@ -27,6 +28,7 @@ struct PageServices
     core::SettingsStore& settings;
     core::ClipboardFacility& clipboard;
     core::PlatformOperations& platform;
+    core::StartAtLoginFacility& startAtLogin;
     core::CloudClient& cloud;
     const core::Clock& clock;
     // The maker's web site, without a trailing slash.

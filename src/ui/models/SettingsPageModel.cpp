@@ -1,5 +1,6 @@
 #include "ui/models/SettingsPageModel.h"
 
+#include "core/BuildConfig.h"
 #include "core/log/Console.h"
 #include "ui/models/WebsitePages.h"
 
@@ -21,11 +22,13 @@ bool isSet(const std::optional<QString>& text)
 } // namespace
 
 SettingsPageModel::SettingsPageModel(core::AppState& state, core::SettingsStore& settings,
-                                     core::PlatformOperations& platform, QString websiteUrl, QObject* parent)
+                                     core::PlatformOperations& platform, core::StartAtLoginFacility& startAtLogin,
+                                     QString websiteUrl, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_settings(settings)
     , m_platform(platform)
+    , m_startAtLoginFacility(startAtLogin)
     , m_websiteUrl(std::move(websiteUrl))
 {
     using core::AppState;
@@ -95,6 +98,11 @@ QString SettingsPageModel::lastSyncText() const
     return syncTimeText(m_state.lastSyncAt());
 }
 
+QString SettingsPageModel::versionText()
+{
+    return u'v' + QString::fromUtf16(core::VERSION);
+}
+
 QStringList SettingsPageModel::collectedItems()
 {
     return { QStringLiteral("\u2022 Detection category counts"), QStringLiteral("\u2022 Actions taken"),
@@ -119,10 +127,28 @@ void SettingsPageModel::setTelemetryEnabled(bool enabled)
         emit telemetryEnabledChanged();
 }
 
+void SettingsPageModel::setStartAtLogin(bool enabled, const QString& error)
+{
+    if (m_startAtLogin == enabled && m_startAtLoginError == error)
+        return;
+    m_startAtLogin = enabled;
+    m_startAtLoginError = error;
+    emit startAtLoginChanged();
+}
+
 void SettingsPageModel::shown()
 {
     m_syncTimer.stop();
     setSyncing(false);
+    m_startAtLoginFacility.isEnabled([page = QPointer(this)](const core::Outcome<bool>& enabled) {
+        SettingsPageModel* self = page.data();
+        if (!self)
+            return;
+        if (enabled.ok())
+            self->setStartAtLogin(enabled.value(), QString());
+        else
+            self->setStartAtLogin(self->m_startAtLogin, enabled.failure().message);
+    });
     m_settings.readTelemetryEnabled([page = QPointer(this)](const core::Outcome<bool>& stored) {
         if (!stored.ok()) {
             core::logError(stored.failure());
@@ -177,6 +203,27 @@ void SettingsPageModel::toggleTelemetry()
         }
         if (SettingsPageModel* self = page.data())
             self->setTelemetryEnabled(enabled);
+    });
+}
+
+void SettingsPageModel::toggleStartAtLogin()
+{
+    if (m_startAtLoginChanging)
+        return;
+    m_startAtLoginChanging = true;
+    const bool enabled = !m_startAtLogin;
+    m_startAtLoginFacility.setEnabled(enabled, [page = QPointer(this), enabled](const core::Outcome<void>& changed) {
+        SettingsPageModel* self = page.data();
+        if (!self)
+            return;
+        self->m_startAtLoginChanging = false;
+        if (changed.ok())
+            self->setStartAtLogin(enabled, QString());
+        else
+            self->setStartAtLogin(!enabled,
+                                  (enabled ? QStringLiteral("Start at Login was not turned on: ")
+                                           : QStringLiteral("Start at Login was not turned off: "))
+                                      + changed.failure().message);
     });
 }
 

@@ -7,6 +7,10 @@
 //   telemetry, the model's flag) only once the write has succeeded; a failed write leaves the switch
 //   as it was.
 // - The telemetry flag is read from the settings file each time the page is shown (`shown()`).
+// - "Start at Login" is not a setting of the file: its state is the system's (an autostart entry, a
+//   login item), read each time the page is shown, so an entry removed by hand reads as off. A
+//   change that fails leaves the switch as it was and puts the reason under it; clicks while a
+//   change is under way are ignored.
 // - "Sync" only spins for SYNC_SPIN_MS; a click while it spins is ignored.
 // - Signing out deletes the stored sign-in keys, then clears them in AppState, then shows the
 //   sign-in page (unless a detection has taken the settings page's place meanwhile). A failed
@@ -14,6 +18,7 @@
 // - A text that is absent or empty counts as not set, as everywhere on the pages.
 
 #include "core/platform/PlatformOperations.h"
+#include "core/platform/StartAtLoginFacility.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 
@@ -40,6 +45,8 @@ class SettingsPageModel : public QObject
     Q_PROPERTY(bool localOnlyMode READ localOnlyMode NOTIFY changed)
     Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
     Q_PROPERTY(bool telemetryEnabled READ telemetryEnabled NOTIFY telemetryEnabledChanged)
+    Q_PROPERTY(bool startAtLogin READ startAtLogin NOTIFY startAtLoginChanged)
+    Q_PROPERTY(QString startAtLoginError READ startAtLoginError NOTIFY startAtLoginChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QStringList collectedItems READ collectedItems CONSTANT)
     Q_PROPERTY(QStringList neverCollectedItems READ neverCollectedItems CONSTANT)
@@ -49,7 +56,7 @@ public:
 
     // `websiteUrl` is the web site's origin without a trailing slash. The references outlive the model.
     SettingsPageModel(core::AppState& state, core::SettingsStore& settings, core::PlatformOperations& platform,
-                      QString websiteUrl, QObject* parent = nullptr);
+                      core::StartAtLoginFacility& startAtLogin, QString websiteUrl, QObject* parent = nullptr);
 
     bool protectionEnabled() const { return m_state.protectionEnabled(); }
     // A configuration or a workspace id is present: the workspace card shows the connected view.
@@ -69,7 +76,11 @@ public:
     bool localOnlyMode() const { return m_state.localOnlyMode(); }
     bool syncing() const { return m_syncing; }
     bool telemetryEnabled() const { return m_telemetryEnabled; }
-    static QString versionText() { return QStringLiteral("v1.0.0"); }
+    bool startAtLogin() const { return m_startAtLogin; }
+    // Why the last change of "Start at Login" failed; empty when it did not.
+    QString startAtLoginError() const { return m_startAtLoginError; }
+    // "v" and the program's version.
+    static QString versionText();
     // "We collect:" and "We NEVER collect:", item by item.
     static QStringList collectedItems();
     static QStringList neverCollectedItems();
@@ -78,7 +89,8 @@ public:
     // empty or not an instant.
     static QString syncTimeText(const std::optional<QString>& iso);
 
-    // The page was shown: re-reads the stored telemetry flag and stops a spin left over.
+    // The page was shown: re-reads the stored telemetry flag and the start-at-login state, and stops a
+    // spin left over.
     Q_INVOKABLE void shown();
     Q_INVOKABLE void back();
     Q_INVOKABLE void toggleProtection();
@@ -89,23 +101,30 @@ public:
     Q_INVOKABLE void connectWorkspace();
     Q_INVOKABLE void toggleLocalOnlyMode();
     Q_INVOKABLE void toggleTelemetry();
+    Q_INVOKABLE void toggleStartAtLogin();
     Q_INVOKABLE void openPrivacyPolicy();
 
 signals:
     void changed();
     void syncingChanged();
     void telemetryEnabledChanged();
+    void startAtLoginChanged();
 
 private:
     void setSyncing(bool syncing);
     void setTelemetryEnabled(bool enabled);
+    void setStartAtLogin(bool enabled, const QString& error);
 
     core::AppState& m_state;
     core::SettingsStore& m_settings;
     core::PlatformOperations& m_platform;
+    core::StartAtLoginFacility& m_startAtLoginFacility;
     const QString m_websiteUrl;
     bool m_syncing = false;
     bool m_telemetryEnabled = false;
+    bool m_startAtLogin = false;
+    bool m_startAtLoginChanging = false;
+    QString m_startAtLoginError;
     QTimer m_syncTimer;
 };
 

@@ -8,6 +8,7 @@
 #include "core/platform/EventFacility.h"
 #include "core/platform/LinkFacility.h"
 #include "core/platform/NotificationFacility.h"
+#include "core/platform/StartAtLoginFacility.h"
 #include "core/platform/WindowFacility.h"
 #include "core/fakes/DeferredCalls.h"
 
@@ -139,6 +140,29 @@ public:
     {
         defer([this, url, done = std::move(done)] {
             opened.append(url);
+            done({});
+        });
+    }
+};
+
+class FakeStartAtLogin final : public core::StartAtLoginFacility, public DeferredCalls
+{
+public:
+    bool enabled = false;
+    std::optional<Failure> setFailure; // every change fails with it while set
+
+    void isEnabled(Completion<bool> done) override
+    {
+        defer([this, done = std::move(done)] { done(enabled); });
+    }
+    void setEnabled(bool on, Completion<void> done) override
+    {
+        defer([this, on, done = std::move(done)] {
+            if (setFailure) {
+                done(*setFailure);
+                return;
+            }
+            enabled = on;
             done({});
         });
     }

@@ -154,6 +154,13 @@ const Scene SCENES[] = {
           test::PageHarness::scrollIntoView(h.find(QStringLiteral("logOutButton")));
       } },
     { "settings-not-connected", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); } },
+    { "settings-start-at-login-failed", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); },
+      [](test::PageHarness& h) {
+          h.startAtLogin.setFailure = core::Failure::error(
+              QStringLiteral("Cannot create the folder /home/ada/.config/autostart"));
+          h.models.settings()->toggleStartAtLogin();
+          QTRY_VERIFY(!h.models.settings()->startAtLoginError().isEmpty());
+      } },
     { "settings-signed-in-without-workspace",
       [](test::PageHarness& h) {
           showPage(h, AppState::PageId::Settings);

@@ -73,6 +73,7 @@ public:
     FakeNotifications notifications;
     FakeWindow window;
     FakeLinks links;
+    FakeStartAtLogin startAtLogin;
     FakeKeyValueStoreFacility store;
     core::AppState state { clock };
     core::SettingsStore settings { store };
@@ -84,6 +85,7 @@ public:
         .settings = settings,
         .clipboard = clipboard,
         .platform = platform,
+        .startAtLogin = startAtLogin,
         .cloud = cloud,
         .clock = clock,
         .websiteUrl = WEBSITE,

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The settings: protection, the workspace and local-only mode, anonymous statistics, and about.
-// Every switch shows the stored value; a click asks the model, which writes first.
+// The settings: protection and start at login, the workspace and local-only mode, anonymous
+// statistics, and about.
+// Every switch shows the stored value (Start at Login the system's); a click asks the model, which
+// writes first.
 PageFrame {
     id: page
 
@@ -36,17 +38,46 @@ PageFrame {
                 Logo { side: 36 }
             }
 
-            SettingRow {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16
-                title: "Enable Protection"
-                note: "Monitor clipboard for sensitive data"
+                spacing: 16
 
-                Switch {
-                    objectName: "protectionSwitch"
-                    checked: page.model.protectionEnabled
-                    Accessible.name: "Enable Protection"
-                    onCheckedChange: page.model.toggleProtection()
+                SettingRow {
+                    Layout.fillWidth: true
+                    title: "Enable Protection"
+                    note: "Monitor clipboard for sensitive data"
+
+                    Switch {
+                        objectName: "protectionSwitch"
+                        checked: page.model.protectionEnabled
+                        Accessible.name: "Enable Protection"
+                        onCheckedChange: page.model.toggleProtection()
+                    }
+                }
+
+                // The system's own state, read when the page opens; a failed change says why below.
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    SettingRow {
+                        Layout.fillWidth: true
+                        title: "Start at Login"
+                        note: "Open Corvane in the tray when you sign in"
+
+                        Switch {
+                            objectName: "startAtLoginSwitch"
+                            checked: page.model.startAtLogin
+                            Accessible.name: "Start at Login"
+                            onCheckedChange: page.model.toggleStartAtLogin()
+                        }
+                    }
+
+                    ErrorLine {
+                        objectName: "startAtLoginError"
+                        error: page.model.startAtLoginError
+                    }
                 }
             }
         }

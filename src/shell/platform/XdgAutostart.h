@@ -1,0 +1,46 @@
+#pragma once
+
+// XdgAutostart: start at login on a freedesktop desktop. On, it writes a per-user autostart entry
+// (`<folder>/corvane.desktop`, the folder being $XDG_CONFIG_HOME/autostart by default) whose Exec
+// starts the given program with `--hidden`; off, it removes that entry. An entry the user removed,
+// or one marked `Hidden=true` (the convention for a disabled entry), reads as off.
+//
+// - The entry is written atomically: a failed write leaves the old entry, or none.
+// - Exec quotes the program's path as the desktop entry format asks, so any path that holds no
+//   control character works (spaces, quotes, `$`, `%` and backslashes included).
+// - Failures name the file or folder and the system's reason; they never carry anything else.
+
+#include "core/platform/StartAtLoginFacility.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::shell {
+
+class XdgAutostart final : public core::StartAtLoginFacility
+{
+public:
+    // `folder` holds the entry; `programPath` is the absolute path that Exec starts.
+    XdgAutostart(QString folder, QString programPath);
+
+    // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart when the variable is unset.
+    static QString defaultFolder();
+    // The entry that starts `programPath` hidden; nullopt when the path holds a control character,
+    // which no Exec line can carry.
+    static std::optional<QString> entryText(const QString& programPath);
+
+    QString entryPath() const;
+
+    void isEnabled(core::Completion<bool> done) override;
+    void setEnabled(bool enabled, core::Completion<void> done) override;
+
+private:
+    core::Outcome<void> writeEntry() const;
+    core::Outcome<void> removeEntry() const;
+
+    QString m_folder;
+    QString m_programPath;
+};
+
+} // namespace corvane::shell
