@@ -12,7 +12,11 @@ PlatformOperations::PlatformOperations(NotificationFacility& notifications, Wind
 
 void PlatformOperations::checkNotificationPermission(Completion<bool> done)
 {
-    m_notifications.permissionState([this, done = std::move(done)](Outcome<QString> state) {
+    m_notifications.permissionState([this, alive = std::weak_ptr(m_alive), done = std::move(done)](Outcome<QString> state) {
+        if (!alive.lock()) {
+            done(Failure::error(QStringLiteral("The program has ended")));
+            return;
+        }
         if (!state.ok()) {
             done(state.failure());
             return;

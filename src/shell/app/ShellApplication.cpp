@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QSystemTrayIcon>
 
 namespace corvane::shell {
 
@@ -164,7 +165,7 @@ core::Outcome<void> ShellApplication::start()
     if (p.window) {
         p.window->setIcon(AppIcon::windowIcon());
         p.window->show();
-        p.window->installCloseHandler();
+        p.window->installCloseHandler([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     }
 
     // 6: the native commands are served by `commands` from now on.

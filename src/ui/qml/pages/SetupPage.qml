@@ -171,6 +171,14 @@ PageFrame {
                 enabled: page.model.mainButtonEnabled
                 onClicked: page.model.continueSetup()
             }
+
+            // Why the choices are not stored: the settings file cannot be used, or a save failed.
+            ErrorLine {
+                objectName: "setupProblem"
+                Layout.topMargin: 8
+                horizontalAlignment: Text.AlignHCenter
+                error: page.model.problemText
+            }
         }
 
         Block {
