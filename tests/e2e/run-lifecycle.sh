@@ -164,7 +164,10 @@ scenario_unwritable_settings() {
     check "the setup page shows a red line of text" \
         test "$(red_pixels "$ARTIFACTS/window-setup-settings-not-stored.png")" -gt 50
     check "and the console names the link" grep -qF "which does not exist" "$ARTIFACTS/corvane-dangling-link.log"
-    # "Get Started": the last button but the privacy link; notifications are allowed on this bus.
+    # "Get Started", from the keyboard: the protection switch, then the button (notifications are
+    # allowed: a server runs on this bus). Nothing has given the window the input focus yet.
+    xdotool windowfocus "$window"
+    sleep 0.3
     xdotool key --delay 150 Tab Tab space
     local mark
     mark=$(notification_count)

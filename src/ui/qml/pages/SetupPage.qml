@@ -25,6 +25,15 @@ PageFrame {
             subtitle: "Protect your sensitive data from accidental leaks"
         }
 
+        // Why the choices are not stored (the settings file cannot be used, or a save failed): at
+        // the top, where it is read before anything is chosen. Takes no room while there is none.
+        ErrorLine {
+            objectName: "setupProblem"
+            Layout.bottomMargin: 16
+            horizontalAlignment: Text.AlignHCenter
+            error: page.model.problemText
+        }
+
         Repeater {
             model: page.model.features
 
@@ -170,14 +179,6 @@ PageFrame {
                 text: page.model.mainButtonText
                 enabled: page.model.mainButtonEnabled
                 onClicked: page.model.continueSetup()
-            }
-
-            // Why the choices are not stored: the settings file cannot be used, or a save failed.
-            ErrorLine {
-                objectName: "setupProblem"
-                Layout.topMargin: 8
-                horizontalAlignment: Text.AlignHCenter
-                error: page.model.problemText
             }
         }
 
