@@ -33,7 +33,8 @@ const QJsonObject STORED = QJsonDocument::fromJson(R"({
     "first_run_completed": true, "protection_enabled": true, "local_only_mode": false,
     "telemetry_enabled": false, "access_token": "tok-1", "workspace_id": "ws-1",
     "workspace_name": "Team", "user_email": "jane@example.com", "user_id": "u-1",
-    "last_sync_at": "2026-01-02T03:04:05.000Z"})").object();
+    "last_sync_at": "2026-01-02T03:04:05.000Z"})")
+                               .object();
 
 QJsonObject readFile(const QString& path)
 {
@@ -78,8 +79,7 @@ struct Fixture
     // A folder where the file must go: the next save cannot put the file in place.
     bool blockTheFile()
     {
-        return QFile::rename(path, path + QStringLiteral(".kept"))
-            && QDir().mkpath(path + QStringLiteral("/blocker"));
+        return QFile::rename(path, path + QStringLiteral(".kept")) && QDir().mkpath(path + QStringLiteral("/blocker"));
     }
     bool unblockTheFile()
     {
@@ -168,9 +168,8 @@ private slots:
         QVERIFY(f.unblockTheFile());
         QCOMPARE(readFile(f.path), STORED);
         bool saved = false;
-        f.settings.writeSetting(QStringLiteral("probe"), 1, [&](const core::Outcome<void>& written) {
-            saved = written.ok();
-        });
+        f.settings.writeSetting(QStringLiteral("probe"), 1,
+                                [&](const core::Outcome<void>& written) { saved = written.ok(); });
         QTRY_VERIFY(saved);
         QJsonObject expected = STORED;
         expected.insert(QStringLiteral("probe"), 1);

@@ -286,8 +286,9 @@ Outcome<void> checkWritable(const QString& path)
         return fileFailure(QStringLiteral("Cannot write"), path,
                            QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(folder.filePath())));
     if (!folder.isWritable())
-        return fileFailure(QStringLiteral("Cannot write"), path,
-                           QStringLiteral("the folder %1 is read-only").arg(QDir::toNativeSeparators(folder.filePath())));
+        return fileFailure(
+            QStringLiteral("Cannot write"), path,
+            QStringLiteral("the folder %1 is read-only").arg(QDir::toNativeSeparators(folder.filePath())));
     return {};
 }
 

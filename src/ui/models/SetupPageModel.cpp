@@ -182,23 +182,24 @@ void SetupPageModel::finishSetup()
     };
     core::AppState& state = m_state;
     const int generation = m_generation;
-    core::runInSequence(std::move(writes),
-                        [page = QPointer(this), generation, &state, protectionOn](const core::Outcome<void>& written) {
-                            SetupPageModel* self = page.data();
-                            const bool current = self && self->m_generation == generation;
-                            if (!written.ok()) {
-                                core::logError(u"Failed to save setup:", written.failure());
-                                if (current)
-                                    self->setProblemText(QStringLiteral("Your choices could not be saved (%1).")
-                                                             .arg(written.failure().message));
-                            } else {
-                                state.setProtectionEnabled(protectionOn);
-                                state.setFirstRun(false);
-                                state.setCurrentPage(core::AppState::PageId::Login);
-                            }
-                            if (current)
-                                self->setSaving(false);
-                        });
+    core::runInSequence(
+        std::move(writes),
+        [page = QPointer(this), generation, &state, protectionOn](const core::Outcome<void>& written) {
+            SetupPageModel* self = page.data();
+            const bool current = self && self->m_generation == generation;
+            if (!written.ok()) {
+                core::logError(u"Failed to save setup:", written.failure());
+                if (current)
+                    self->setProblemText(
+                        QStringLiteral("Your choices could not be saved (%1).").arg(written.failure().message));
+            } else {
+                state.setProtectionEnabled(protectionOn);
+                state.setFirstRun(false);
+                state.setCurrentPage(core::AppState::PageId::Login);
+            }
+            if (current)
+                self->setSaving(false);
+        });
 }
 
 void SetupPageModel::openPrivacyPolicy()

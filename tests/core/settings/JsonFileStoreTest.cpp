@@ -320,8 +320,8 @@ private slots:
         QTest::addColumn<QString>("reason");
 
         QTest::newRow("a link to nothing") << QStringLiteral("dangling link") << QStringLiteral("does not exist");
-        QTest::newRow("a file where its folder must go") << QStringLiteral("file as folder")
-                                                        << QStringLiteral("is not a folder");
+        QTest::newRow("a file where its folder must go")
+            << QStringLiteral("file as folder") << QStringLiteral("is not a folder");
     }
 
     void storeThatCouldNeverBeSavedFailsTheLoad()
@@ -365,9 +365,10 @@ private slots:
         QVERIFY(QFile::rename(m_path + QStringLiteral(".kept"), m_path));
         QVERIFY(ok(await<void>([&](auto done) { store->set(QStringLiteral("telemetry_enabled"), true, done); })));
         QVERIFY(ok(await<void>([&](auto done) { store->save(done); })));
-        QCOMPARE(fileObject(), (QJsonObject { { QStringLiteral("protection_enabled"), true },
-                                              { QStringLiteral("user_id"), QStringLiteral("u-1") },
-                                              { QStringLiteral("telemetry_enabled"), true } }));
+        QCOMPARE(fileObject(),
+                 (QJsonObject { { QStringLiteral("protection_enabled"), true },
+                                { QStringLiteral("user_id"), QStringLiteral("u-1") },
+                                { QStringLiteral("telemetry_enabled"), true } }));
     }
 
     void fileNameWithADirectoryIsRefused_data()
