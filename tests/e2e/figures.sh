@@ -108,14 +108,17 @@ printf 'memory after the copies:       %s\n' "$(memory)"
 # review page; the back arrow (Tab, space) returns to the main page.
 pixel_at() { import -window "$1" -crop "1x1+5+5" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
 on_main_page() { [ "$(pixel_at "$(main_window "$APP_PID")")" = "#0B363D" ]; }
-choose_tray_item "$TRAY_SHOW"
-wait_until 10 on_main_page || true
+# A second launch brings the window forward (and gives way).
+timeout 30 "$BIN/corvane" >/dev/null 2>&1 || true
+sleep 1
+on_main_page || xdotool key --delay 100 Tab space # back from the last copy's review page
+wait_until 10 on_main_page || echo "the main page did not show before the soak" >&2
 before_soak=$(memory)
 reviews=0 missed=0
 soak_start=$(now_ms)
 for ((i = 1; i <= SOAK_SCANS; i++)); do
     text="$WORK/soak.txt"
-    head -c 160000 /dev/urandom | base64 -w 64 | tr '+/' ' .' | head -c 204700 >"$text"
+    head -c 150000 /dev/urandom | base64 -w 64 | tr '+/' ' .' >"$text" # 203125 characters
     if ((i % 10 == 0)); then
         printf ' key AKIA%016d' "$i" >>"$text"
         mark=$(notification_count)
