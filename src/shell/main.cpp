@@ -1,11 +1,16 @@
 // corvane: the desktop program. Its one argument, `--hidden` (written into the autostart entry),
 // starts it in the tray with its window hidden; any other argument is a usage error (status 2). Of
 // the environment it reads only the session's displays, to choose the Qt platform (see
-// QtPlatformChoice.h); it runs until Quit is chosen in the tray (or the platform asks it to quit),
-// and exits with status 0 then. A start-up failure ends it with a
-// message and status 1.
+// QtPlatformChoice.h), and QT_QUICK_BACKEND; it runs until Quit is chosen in the tray (or the
+// platform asks it to quit: SIGTERM, SIGINT or the session's quit request), and exits with status 0
+// then. A start-up failure ends it with a message and status 1.
+//
+// The window is drawn by Qt Quick's software renderer unless QT_QUICK_BACKEND chooses another:
+// flat cards need no GPU pipeline, and a GL stack on a software rasteriser costs tens of MiB and
+// keeps a core busy while anything animates.
 
 #include "engine/regex/Regex.h"
+#include "shell/app/QuitOnSignals.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/platform/clipboard/QtPlatformChoice.h"
@@ -13,6 +18,7 @@
 #include <QApplication>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +66,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     core::Outcome<shell::Manifest> manifest = shell::Manifest::load();
     if (!manifest.ok())
@@ -68,18 +76,20 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(manifest.value().version);
     QApplication::setDesktopFileName(QStringLiteral("corvane"));
 
+    // Claimed before anything else starts, so two launches at once never both run.
+    shell::SingleInstance instance(manifest.value().identifier);
+    if (instance.claim() == shell::SingleInstance::Role::Other)
+        return 0;
+
     if (!regex::Regex::jitAvailable())
         return fatal(QStringLiteral("The regular-expression JIT compiler is not available"));
 
-    shell::SingleInstance instance(manifest.value().identifier);
-    if (instance.signalRunningInstance())
-        return 0;
-
+    shell::QuitOnSignals quitOnSignals;
     shell::ShellApplication program(std::move(manifest.value()));
     const core::Outcome<void> started = program.start(*windowAtStart);
     if (!started.ok())
         return fatal(started.failure().message);
-    instance.listen([&program] { program.bringForward(); });
+    instance.onActivate([&program] { program.bringForward(); });
 
     return QApplication::exec();
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Figures of the real program in the end-to-end session (Xvfb, private bus, fake notification
-# server, XEmbed tray): time from launch to the window shown, resident memory with the window shown
-# and idle, CPU time over a minute of idle monitoring with an unchanged clipboard (window shown on
-# the main page, then hidden), and the time from a copy to its notification. It prints figures; it asserts nothing about them.
+# server, XEmbed tray): time from launch to the window shown (median of several launches), resident
+# and anonymous memory with the window shown and idle, CPU time over a minute of idle monitoring
+# with an unchanged clipboard (window shown on the main page, then hidden), the time from a copy to
+# its notification, and memory after a soak: many scans of varied 200 KB texts, every tenth with an
+# access key, whose review page is opened and left. It prints figures; it asserts nothing about them.
 #
 # usage: tests/e2e/figures.sh <build-dir> [idle-seconds (default 60)] [copies (default 10)]
+#                             [soak scans (default 1000; 0 skips the soak)] [launches (default 5)]
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/e2e-lib.sh
@@ -13,6 +16,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir> [idle-seconds] [copies]" >&2; exit 2; }
 IDLE_SECONDS=${2:-60}
 COPIES=${3:-10}
+SOAK_SCANS=${4:-1000}
+LAUNCHES=${5:-5}
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
 e2e_init "$1"
@@ -25,6 +30,7 @@ window_of_app_mapped() {
     id=$(main_window "$APP_PID") && window_mapped "$id"
 }
 vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
+memory() { awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} END {printf "%d KiB resident, %d KiB anonymous", r, a}' "/proc/$APP_PID/status"; }
 # utime + stime of the process, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
 hz=$(getconf CLK_TCK)
@@ -40,17 +46,27 @@ idle_cpu() {
         "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
 }
 
-start=$(now_ms)
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# Launch to window, several times: each launch is ended before the next one starts.
+launch_times=()
+for ((i = 1; i <= LAUNCHES; i++)); do
+    start=$(now_ms)
+    launch_app corvane-figures-launch
+    wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
+    launch_times+=($(($(now_ms) - start)))
+    stop_pid "$APP_PID"
+done
+printf 'launch to window shown:        median %d ms of %d launches (%s)\n' \
+    "$(printf '%s\n' "${launch_times[@]}" | median)" "$LAUNCHES" "${launch_times[*]}"
+
 launch_app corvane-figures
 wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
-shown=$(now_ms)
-printf 'launch to window shown:        %d ms\n' $((shown - start))
-
 sleep 5 # start-up work done, first page drawn
-printf 'resident memory, window idle:  %d KiB\n' "$(vmrss_kib)"
+printf 'memory, window idle:           %s\n' "$(memory)"
 
 idle_cpu ", window shown"
-printf 'resident memory after idling:  %d KiB\n' "$(vmrss_kib)"
+printf 'memory after idling:           %s\n' "$(memory)"
 
 # The same with the largest text the program scans left on the clipboard: every tick asks for it.
 head -c 204800 /dev/zero | tr '\0' x >"$WORK/figures-large.txt"
@@ -84,4 +100,46 @@ if [ "${#latencies[@]}" -gt 0 ]; then
         "$(head -1 <<<"$sorted")" "$(sed -n "$(((${#latencies[@]} + 1) / 2))p" <<<"$sorted")" \
         "$(tail -1 <<<"$sorted")" "${#latencies[@]}"
 fi
-printf 'resident memory at the end:    %d KiB\n' "$(vmrss_kib)"
+printf 'memory after the copies:       %s\n' "$(memory)"
+
+[ "$SOAK_SCANS" -gt 0 ] || exit 0
+# The soak: varied 200 KB texts (random letters and digits in words, so every scan differs and the
+# detector's prefilters see a realistic mix); every tenth holds an access key, which opens the
+# review page; the back arrow (Tab, space) returns to the main page.
+pixel_at() { import -window "$1" -crop "1x1+5+5" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+on_main_page() { [ "$(pixel_at "$(main_window "$APP_PID")")" = "#0B363D" ]; }
+# A second launch brings the window forward (and gives way).
+timeout 30 "$BIN/corvane" >/dev/null 2>&1 || true
+sleep 1
+on_main_page || xdotool key --delay 100 Tab space # back from the last copy's review page
+wait_until 10 on_main_page || echo "the main page did not show before the soak" >&2
+before_soak=$(memory)
+reviews=0 missed=0
+soak_start=$(now_ms)
+for ((i = 1; i <= SOAK_SCANS; i++)); do
+    text="$WORK/soak.txt"
+    head -c 150000 /dev/urandom | base64 -w 64 | tr '+/' ' .' >"$text" # 203125 characters
+    if ((i % 10 == 0)); then
+        printf ' key AKIA%016d' "$i" >>"$text"
+        mark=$(notification_count)
+        copy_file "$text"
+        if wait_until 10 notified_since "$mark" "Sensitive Data Detected"; then
+            sleep 0.3
+            xdotool key --delay 100 Tab space
+            wait_until 5 on_main_page && reviews=$((reviews + 1)) || missed=$((missed + 1))
+        else
+            missed=$((missed + 1))
+        fi
+    else
+        copy_file "$text"
+        sleep 0.8 # one clipboard check apart
+    fi
+    # Stop the xclip processes of earlier copies: the newest owner serves the clipboard.
+    if ((${#E2E_PIDS[@]} > 8)); then stop_pid "${E2E_PIDS[3]}"; fi
+done
+printf 'soak: %d texts in %d s, %d review pages opened and left (%d missed)\n' "$SOAK_SCANS" \
+    $((($(now_ms) - soak_start) / 1000)) "$reviews" "$missed"
+printf 'memory before the soak:        %s\n' "$before_soak"
+printf 'memory right after the soak:   %s\n' "$(memory)"
+sleep 30
+printf 'memory 30 s after the soak:    %s\n' "$(memory)"

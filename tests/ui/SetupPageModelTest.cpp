@@ -263,6 +263,38 @@ private slots:
         QTRY_COMPARE(firstRun.count(), 1);
     }
 
+    // Settings that cannot be stored at all: the page says why, and the setup finishes on settings
+    // held in memory, so protection starts all the same.
+    void settingsThatCannotBeStoredAreNamedAndTheSetupFinishes()
+    {
+        Fixture f;
+        f.store.failNext(QStringLiteral("load"), failure("Cannot write /home/u/quellbar.json: it is a link"));
+        bool read = false;
+        f.settings.readFirstRunCompleted([&](const core::Outcome<bool>& completed) { read = completed.ok(); });
+        QTRY_VERIFY(read);
+        f.showWith(QStringLiteral("granted"));
+        QVERIFY2(f.model.problemText().contains(QStringLiteral("Cannot write /home/u/quellbar.json: it is a link")),
+                 qPrintable(f.model.problemText()));
+        QVERIFY(f.model.problemText().contains(QStringLiteral("default settings")));
+
+        f.model.continueSetup();
+        QTRY_VERIFY(!f.state.isFirstRun());
+        QCOMPARE(f.state.currentPage(), AppState::PageId::Login);
+    }
+
+    void aFailedSaveIsNamedOnThePage()
+    {
+        Fixture f;
+        f.showWith(QStringLiteral("granted"));
+        QCOMPARE(f.model.problemText(), QString());
+        f.store.failNext(QStringLiteral("save"), failure("Cannot write quellbar.json: No space left on device"));
+        f.model.continueSetup();
+        QTRY_VERIFY(!f.model.saving());
+        QVERIFY2(f.model.problemText().contains(QStringLiteral("No space left on device")),
+                 qPrintable(f.model.problemText()));
+        QVERIFY(f.state.isFirstRun());
+    }
+
     void showingAgainStartsAfresh()
     {
         Fixture f;

@@ -12,17 +12,22 @@ PlatformOperations::PlatformOperations(NotificationFacility& notifications, Wind
 
 void PlatformOperations::checkNotificationPermission(Completion<bool> done)
 {
-    m_notifications.permissionState([this, done = std::move(done)](Outcome<QString> state) {
-        if (!state.ok()) {
-            done(state.failure());
-            return;
-        }
-        if (state.value() != QStringLiteral("default")) {
-            done(state.value() == QStringLiteral("granted"));
-            return;
-        }
-        m_notifications.isPermissionGranted(done);
-    });
+    m_notifications.permissionState(
+        [this, alive = std::weak_ptr(m_alive), done = std::move(done)](Outcome<QString> state) {
+            if (!alive.lock()) {
+                done(Failure::error(QStringLiteral("The program has ended")));
+                return;
+            }
+            if (!state.ok()) {
+                done(state.failure());
+                return;
+            }
+            if (state.value() != QStringLiteral("default")) {
+                done(state.value() == QStringLiteral("granted"));
+                return;
+            }
+            m_notifications.isPermissionGranted(done);
+        });
 }
 
 void PlatformOperations::requestNotificationPermission(Completion<QString> done)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace corvane::core {
 
 class PlatformOperations
@@ -32,6 +34,8 @@ private:
     NotificationFacility& m_notifications;
     WindowFacility& m_window;
     LinkFacility& m_links;
+    // Expires with this object: an answer that arrives later does not reach for the facilities.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace corvane::core

@@ -25,6 +25,8 @@ namespace corvane::core {
 namespace {
 
 constexpr QFileDevice::Permissions OWNER_ONLY = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OTHERS_ANY = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 Failure fileFailure(const QString& what, const QString& path, const QString& reason)
 {
@@ -180,7 +182,8 @@ class JsonFileStore final : public KeyValueStore
 public:
     JsonFileStore(QString path, QJsonObject contents, bool autoSave)
         : m_path(std::move(path))
-        , m_contents(std::move(contents))
+        , m_contents(contents)
+        , m_saved(std::move(contents))
         , m_autoSave(autoSave)
     {
     }
@@ -211,11 +214,26 @@ public:
 private:
     void changed(Completion<void> done) { completeLater(done, m_autoSave ? write() : Outcome<void>()); }
 
-    Outcome<void> write() const
+    // Writes the store to its file. When that fails, the store goes back to what the file holds, so
+    // a change that could not be saved is not read back later, nor written by the next save.
+    Outcome<void> write()
+    {
+        Outcome<void> written = writeFile();
+        if (written.ok())
+            m_saved = m_contents;
+        else
+            m_contents = m_saved;
+        return written;
+    }
+
+    Outcome<void> writeFile() const
     {
         const QString directory = QFileInfo(m_path).absolutePath();
         std::error_code error;
-        std::filesystem::create_directories(QFile::encodeName(directory).toStdString(), error);
+        const std::filesystem::path folder(QFile::encodeName(directory).toStdString());
+        // The program's own folder is made private when it is created; the folders above are the user's.
+        if (std::filesystem::create_directories(folder, error))
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
         if (error)
             return fileFailure(QStringLiteral("Cannot create the directory of"), m_path,
                                QString::fromStdString(error.message()));
@@ -243,8 +261,36 @@ private:
 
     const QString m_path;
     QJsonObject m_contents;
+    QJsonObject m_saved; // what the file holds
     const bool m_autoSave;
 };
+
+// Whether a save could put a file at `path`: a link to nothing, a read-only file or a folder that
+// cannot be written or created are found when the store opens, not at its first save. (Only what
+// the system reports can be found: as root, for example, modes deny nothing.)
+Outcome<void> checkWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isSymLink() && !file.exists()) {
+        return fileFailure(QStringLiteral("Cannot write"), path,
+                           QStringLiteral("it is a link to %1, which does not exist")
+                               .arg(QDir::toNativeSeparators(file.symLinkTarget())));
+    }
+    if (file.exists() && !file.isDir() && !file.isWritable())
+        return fileFailure(QStringLiteral("Cannot write"), path, QStringLiteral("the file is read-only"));
+    // The nearest folder that exists must let the file, or the folders still missing, be made in it.
+    QFileInfo folder(file.absolutePath());
+    while (!folder.exists() && !folder.isSymLink() && !folder.isRoot())
+        folder = QFileInfo(folder.absolutePath());
+    if (!folder.isDir())
+        return fileFailure(QStringLiteral("Cannot write"), path,
+                           QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(folder.filePath())));
+    if (!folder.isWritable())
+        return fileFailure(
+            QStringLiteral("Cannot write"), path,
+            QStringLiteral("the folder %1 is read-only").arg(QDir::toNativeSeparators(folder.filePath())));
+    return {};
+}
 
 // Reads the object kept at `path`; a file that holds no JSON object is moved aside and reads as empty.
 Outcome<QJsonObject> readObject(const QString& path)
@@ -252,6 +298,10 @@ Outcome<QJsonObject> readObject(const QString& path)
     QFile file(path);
     if (!file.exists())
         return QJsonObject();
+    // A file others can read is made private before it is read, not only at the next save; the copy
+    // kept aside below keeps that mode too.
+    if ((file.permissions() & OTHERS_ANY) && !file.setPermissions(file.permissions() & OWNER_ONLY))
+        return fileFailure(QStringLiteral("Cannot restrict the permissions of"), path, file.errorString());
     if (!file.open(QIODevice::ReadOnly))
         return fileFailure(QStringLiteral("Cannot read"), path, file.errorString());
     const QByteArray bytes = file.readAll();
@@ -296,6 +346,10 @@ void JsonFileStoreFacility::load(const QString& fileName, const StoreOptions& op
         return;
     }
     const QString path = QDir(m_directory).filePath(fileName);
+    if (Outcome<void> writable = checkWritable(path); !writable.ok()) {
+        completeLater(done, Result(writable.failure()));
+        return;
+    }
     Outcome<QJsonObject> read = readObject(path);
     if (!read.ok()) {
         completeLater(done, Result(read.failure()));

@@ -1,7 +1,7 @@
 #include "core/settings/SettingsStore.h"
 
 #include "core/async/Sequence.h"
-
+#include "core/log/Console.h"
 
 #include <array>
 #include <deque>
@@ -10,12 +10,11 @@
 
 namespace corvane::core {
 
-// One operation: the steps it runs on the open store, and how it fails when the store cannot be
-// opened. `run` calls `finished` once after the caller's completion, so the next operation starts.
+// One operation: the steps it runs on the open store. `run` calls `finished` once after the
+// caller's completion, so the next operation starts.
 struct SettingsStore::Job
 {
     std::function<void(const std::shared_ptr<KeyValueStore>&, std::function<void()> finished)> run;
-    std::function<void(const Failure&)> fail;
 };
 
 // Operations run one at a time in the order they were issued, so the steps of one (a set and its
@@ -23,6 +22,7 @@ struct SettingsStore::Job
 struct SettingsStore::Queue
 {
     std::shared_ptr<KeyValueStore> store; // set once the file is open, kept for good
+    QString problem; // why the file could not be opened; the store is then held in memory
     std::deque<Job> jobs; // waiting their turn (or the opening in flight)
     bool busy = false; // an operation runs or the opening is in flight
 
@@ -42,6 +42,34 @@ struct SettingsStore::Queue
 };
 
 namespace {
+
+// The settings of a run whose file cannot be opened: kept in memory, gone when the program ends.
+class MemoryStore final : public KeyValueStore
+{
+public:
+    void get(const QString& key, Completion<std::optional<QJsonValue>> done) override
+    {
+        const auto found = m_contents.constFind(key);
+        std::optional<QJsonValue> value;
+        if (found != m_contents.constEnd())
+            value = found.value();
+        completeLater(done, Outcome<std::optional<QJsonValue>>(std::move(value)));
+    }
+    void set(const QString& key, const QJsonValue& value, Completion<void> done) override
+    {
+        m_contents.insert(key, value);
+        completeLater(done, {});
+    }
+    void remove(const QString& key, Completion<void> done) override
+    {
+        m_contents.remove(key);
+        completeLater(done, {});
+    }
+    void save(Completion<void> done) override { completeLater(done, {}); }
+
+private:
+    QJsonObject m_contents;
+};
 
 // A change followed by its own save; the save is skipped when the change failed.
 void thenSave(const std::shared_ptr<KeyValueStore>& store, Outcome<void> changed, Completion<void> done)
@@ -109,14 +137,14 @@ void SettingsStore::enqueue(Job job)
         queue->busy = false;
         if (opened.ok()) {
             queue->store = std::move(opened.value());
-            Queue::runNext(queue);
-            return;
+        } else {
+            // Protection must not depend on a file: this run goes on with settings held in memory,
+            // starting from the defaults, and says why nothing is stored.
+            logError(u"Settings cannot be stored:", opened.failure());
+            queue->problem = opened.failure().message;
+            queue->store = std::make_shared<MemoryStore>();
         }
-        // Every operation issued while the opening was in flight waited on it and fails with it; the
-        // next operation opens again. Taken out first, since a completion may issue a new operation.
-        std::deque<Job> waiting = std::exchange(queue->jobs, {});
-        for (Job& waiter : waiting)
-            waiter.fail(opened.failure());
+        Queue::runNext(queue);
     });
 }
 
@@ -130,8 +158,12 @@ template <typename T> void SettingsStore::schedule(Completion<T> done, Steps<T> 
                 finished();
             });
         },
-        [done](const Failure& failure) { done(Outcome<T>(failure)); },
     });
+}
+
+QString SettingsStore::storageProblem() const
+{
+    return m_queue->problem;
 }
 
 void SettingsStore::openSettingsStore(Completion<std::shared_ptr<KeyValueStore>> done)

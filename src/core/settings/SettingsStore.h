@@ -3,8 +3,10 @@
 // SettingsStore: the program's only persistent state, one key-value file ("quellbar.json") opened
 // through the store facility.
 //
-// - The file is opened lazily, once: concurrent first uses share the one opening; a failed opening
-//   fails every operation waiting on it and is tried again by the next operation.
+// - The file is opened lazily, once: concurrent first uses share the one opening. When the file
+//   cannot be opened (or could never be saved: a link to nothing, a folder in its place), the run
+//   goes on with the settings held in memory, starting from the defaults: every operation works and
+//   nothing reaches a disk; `storageProblem()` says why.
 // - Every write and delete is followed by its own save, so a completed change is already on disk.
 //   Nothing is left for a later or automatic save.
 // - Operations are served in the order they are issued, one at a time: the set and save of one
@@ -52,6 +54,9 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     void openSettingsStore(Completion<std::shared_ptr<KeyValueStore>> done);
+    // Why the settings are held in memory only for this run; empty while the file is in use (or
+    // before it has been opened).
+    QString storageProblem() const;
 
     // The key's value; JSON null when the key is absent or holds null.
     void readSetting(const QString& key, Completion<QJsonValue> done);

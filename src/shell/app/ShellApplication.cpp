@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QSystemTrayIcon>
 #include <QtDebug>
 
 namespace corvane::shell {
@@ -171,7 +172,9 @@ core::Outcome<void> ShellApplication::start(WindowAtStart windowAtStart)
         p.window->setIcon(AppIcon::windowIcon());
         if (windowAtStart == WindowAtStart::Shown)
             p.window->show();
-        p.window->installCloseHandler();
+        else if (!QSystemTrayIcon::isSystemTrayAvailable())
+            p.window->showMinimized(); // without a tray, a hidden window could not be reached at all
+        p.window->installCloseHandler([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     }
 
     // 6: the native commands are served by `commands` from now on.

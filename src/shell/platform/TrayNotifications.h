@@ -1,7 +1,8 @@
 #pragma once
 
 // The fallback notification facility: a balloon message of the tray icon. It needs nobody's
-// permission, so every permission answer is "granted". Completions are delivered on a later turn
+// permission, so every permission answer is "granted". Where no tray host shows the icon, posting
+// fails: a balloon nobody can see is no notification. Completions are delivered on a later turn
 // of the event loop, as every facility's are. The icon must outlive the facility.
 
 #include "core/platform/NotificationFacility.h"

@@ -6,6 +6,9 @@ namespace corvane::shell {
 
 void showWindow(QWindow& window)
 {
+    // A window minimised in place of hiding (no tray) comes back at its size.
+    if (window.windowStates() & Qt::WindowMinimized)
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
     window.show();
 }
 

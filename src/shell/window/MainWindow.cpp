@@ -1,5 +1,6 @@
 #include "shell/window/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -50,11 +51,29 @@ MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine) : QQuickV
     }
 }
 
+void MainWindow::installCloseHandler(std::function<bool()> canHide)
+{
+    m_canHide = std::move(canHide);
+    // A quit request reaches the application before it closes the windows: seen here first, it
+    // lets the close that follows through.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        m_quitting = true;
+    return QQuickView::eventFilter(watched, event);
+}
+
 bool MainWindow::event(QEvent* event)
 {
-    if (m_closeHides && event->type() == QEvent::Close) {
+    if (m_canHide && !m_quitting && event->type() == QEvent::Close) {
         event->ignore();
-        hide();
+        if (m_canHide())
+            hide();
+        else
+            showMinimized();
         return true;
     }
     return QQuickView::event(event);

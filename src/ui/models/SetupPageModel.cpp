@@ -93,10 +93,25 @@ void SetupPageModel::setSaving(bool saving)
     emit mainButtonChanged();
 }
 
+void SetupPageModel::setProblemText(const QString& text)
+{
+    if (std::exchange(m_problemText, text) != text)
+        emit problemTextChanged();
+}
+
 void SetupPageModel::setProtectionOn(bool on)
 {
     if (std::exchange(m_protectionOn, on) != on)
         emit protectionOnChanged();
+}
+
+void SetupPageModel::showStorageProblem()
+{
+    const QString problem = m_settings.storageProblem();
+    setProblemText(problem.isEmpty() ? QString()
+                                     : QStringLiteral("Your settings cannot be stored (%1). Corvane protects you "
+                                                      "with the default settings until it quits.")
+                                           .arg(problem));
 }
 
 void SetupPageModel::shown()
@@ -106,6 +121,7 @@ void SetupPageModel::shown()
     setRequesting(false);
     setProtectionOn(true);
     setSaving(false);
+    showStorageProblem();
     m_platform.checkNotificationPermission([page = QPointer(this), generation](const core::Outcome<bool>& granted) {
         if (!granted.ok())
             core::logError(u"Failed to check notification permission:", granted.failure());
@@ -166,19 +182,24 @@ void SetupPageModel::finishSetup()
     };
     core::AppState& state = m_state;
     const int generation = m_generation;
-    core::runInSequence(std::move(writes),
-                        [page = QPointer(this), generation, &state, protectionOn](const core::Outcome<void>& written) {
-                            if (!written.ok()) {
-                                core::logError(u"Failed to save setup:", written.failure());
-                            } else {
-                                state.setProtectionEnabled(protectionOn);
-                                state.setFirstRun(false);
-                                state.setCurrentPage(core::AppState::PageId::Login);
-                            }
-                            SetupPageModel* self = page.data();
-                            if (self && self->m_generation == generation)
-                                self->setSaving(false);
-                        });
+    core::runInSequence(
+        std::move(writes),
+        [page = QPointer(this), generation, &state, protectionOn](const core::Outcome<void>& written) {
+            SetupPageModel* self = page.data();
+            const bool current = self && self->m_generation == generation;
+            if (!written.ok()) {
+                core::logError(u"Failed to save setup:", written.failure());
+                if (current)
+                    self->setProblemText(
+                        QStringLiteral("Your choices could not be saved (%1).").arg(written.failure().message));
+            } else {
+                state.setProtectionEnabled(protectionOn);
+                state.setFirstRun(false);
+                state.setCurrentPage(core::AppState::PageId::Login);
+            }
+            if (current)
+                self->setSaving(false);
+        });
 }
 
 void SetupPageModel::openPrivacyPolicy()

@@ -10,7 +10,9 @@
 //   stays enabled, does not start a second one.
 // - Finishing the setup writes the protection choice and then the first-run flag (each saved on its
 //   own) and only then changes AppState: protection, first run over, the sign-in page. A failed
-//   write leaves AppState as it was and the page in place; a value already written stays written.
+//   write leaves AppState as it was and the page in place, saying why; a value already written stays
+//   written. Where the settings file cannot be used at all, the page says so: the setup then
+//   finishes on settings held in memory for this run, so protection runs all the same.
 
 #include "core/platform/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
@@ -35,6 +37,7 @@ class SetupPageModel : public QObject
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY mainButtonChanged)
     Q_PROPERTY(bool mainButtonEnabled READ mainButtonEnabled NOTIFY mainButtonChanged)
+    Q_PROPERTY(QString problemText READ problemText NOTIFY problemTextChanged)
     Q_PROPERTY(QVariantList features READ features CONSTANT)
 
 public:
@@ -64,6 +67,9 @@ public:
     QString mainButtonText() const;
     // Disabled only while saving.
     bool mainButtonEnabled() const { return !m_saving; }
+    // Why the choices are not stored, in words: the settings are held in memory for this run, or the
+    // last attempt to finish the setup could not save them. Empty otherwise.
+    const QString& problemText() const { return m_problemText; }
     // The three feature cards, in order: {icon, title, description}.
     static QVariantList features();
 
@@ -83,12 +89,15 @@ signals:
     void protectionOnChanged();
     void savingChanged();
     void mainButtonChanged();
+    void problemTextChanged();
 
 private:
     void setProtectionOn(bool on);
     void setPermission(Permission permission);
     void setRequesting(bool requesting);
     void setSaving(bool saving);
+    void setProblemText(const QString& text);
+    void showStorageProblem();
     void finishSetup();
 
     core::AppState& m_state;
@@ -101,6 +110,7 @@ private:
     bool m_requesting = false;
     bool m_protectionOn = true;
     bool m_saving = false;
+    QString m_problemText;
 };
 
 } // namespace corvane::ui

@@ -92,15 +92,28 @@ private slots:
         QVERIFY(!app.state.localOnlyMode());
     }
 
+    void failedFirstReadShowsSetupAndLogs_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("the read fails") << QStringLiteral("get")
+                                        << QStringLiteral("Failed to initialize: Error: disk unreadable");
+        // The run goes on with settings in memory, starting from the defaults: a first run.
+        QTest::newRow("the file cannot be opened")
+            << QStringLiteral("load") << QStringLiteral("Settings cannot be stored: Error: disk unreadable");
+    }
+
     void failedFirstReadShowsSetupAndLogs()
     {
+        QFETCH(QString, failing);
+        QFETCH(QString, logged);
         test::LogCapture log;
-        App app;
-        app.store.failNext(QStringLiteral("load"), core::Failure::error(QStringLiteral("disk unreadable")));
+        App app(object(R"({"first_run_completed": true})"));
+        app.store.failNext(failing, core::Failure::error(QStringLiteral("disk unreadable")));
         app.start();
         QVERIFY(app.state.isFirstRun());
         QCOMPARE(app.controller->route(), Route::Setup);
-        QCOMPARE(log.lines(), QStringList { QStringLiteral("Failed to initialize: Error: disk unreadable") });
+        QCOMPARE(log.lines(), QStringList { logged });
     }
 
     void oneFailedReadOfNineAppliesNoneOfThem()

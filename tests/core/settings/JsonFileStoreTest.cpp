@@ -286,6 +286,91 @@ private slots:
         QCOMPARE(QDir(m_directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { FILE_NAME });
     }
 
+    void filesAreKeptPrivate()
+    {
+        // The data folder, created by the first save, is the owner's alone.
+        {
+            JsonFileStoreFacility facility(m_directory);
+            const StoreHandle store = load(facility);
+            QVERIFY(store);
+            QVERIFY(ok(await<void>([&](auto done) { store->save(done); })));
+            QCOMPARE(fileMode(m_directory), 0700u);
+        }
+        // A file others could read is made private when it is opened, before any save.
+        QVERIFY(writeBytes(m_path, R"({"user_email": "jane@example.com"})"));
+        QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);
+        {
+            JsonFileStoreFacility facility(m_directory);
+            QVERIFY(load(facility));
+            QCOMPARE(fileMode(m_path), 0600u);
+        }
+        // So is the copy of a file that holds no object, kept aside.
+        QVERIFY(writeBytes(m_path, R"({"user_email": "jane@example.com", )"));
+        QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);
+        JsonFileStoreFacility facility(m_directory);
+        QVERIFY(load(facility));
+        const QStringList aside = QDir(m_directory).entryList({ QStringLiteral("*.corrupt-*") }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileMode(m_directory + QLatin1Char('/') + aside.first()), 0600u);
+    }
+
+    void storeThatCouldNeverBeSavedFailsTheLoad_data()
+    {
+        QTest::addColumn<QString>("setUp"); // what stands where the store must go
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("a link to nothing") << QStringLiteral("dangling link") << QStringLiteral("does not exist");
+        QTest::newRow("a file where its folder must go")
+            << QStringLiteral("file as folder") << QStringLiteral("is not a folder");
+    }
+
+    void storeThatCouldNeverBeSavedFailsTheLoad()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, reason);
+        if (setUp == QStringLiteral("dangling link")) {
+            QVERIFY(QDir().mkpath(m_directory));
+            QVERIFY(QFile::link(m_temp->filePath(QStringLiteral("gone/quellbar.json")), m_path));
+        } else {
+            QVERIFY(writeBytes(m_directory, "not a folder"));
+        }
+        JsonFileStoreFacility facility(m_directory);
+        const auto loaded = await<StoreHandle>([&](auto done) { facility.load(FILE_NAME, StoreOptions(), done); });
+        QVERIFY(loaded->keptContract());
+        QVERIFY(!loaded->ok());
+        QVERIFY2(loaded->failureMessage().contains(m_path), qPrintable(loaded->failureMessage()));
+        QVERIFY2(loaded->failureMessage().contains(reason), qPrintable(loaded->failureMessage()));
+    }
+
+    void failedSaveLeavesTheStoreAsTheFileHoldsIt()
+    {
+        QVERIFY(writeBytes(m_path, R"({"protection_enabled": true, "user_id": "u-1"})"));
+        JsonFileStoreFacility facility(m_directory);
+        const StoreHandle store = load(facility);
+        QVERIFY(store);
+
+        // A folder where the file must go: the save cannot put the file in place.
+        QVERIFY(QFile::rename(m_path, m_path + QStringLiteral(".kept")));
+        QVERIFY(QDir().mkpath(m_path + QStringLiteral("/blocker")));
+        QVERIFY(ok(await<void>([&](auto done) { store->set(QStringLiteral("protection_enabled"), false, done); })));
+        QVERIFY(ok(await<void>([&](auto done) { store->remove(QStringLiteral("user_id"), done); })));
+        const auto failed = await<void>([&](auto done) { store->save(done); });
+        QVERIFY(failed->keptContract());
+        QVERIFY(!failed->ok());
+        QCOMPARE(get(store, QStringLiteral("protection_enabled")), std::optional<QJsonValue>(true));
+        QCOMPARE(get(store, QStringLiteral("user_id")), std::optional<QJsonValue>(QStringLiteral("u-1")));
+
+        // Once the file can be written again, the next save does not carry the refused changes.
+        QVERIFY(QDir(m_path).removeRecursively());
+        QVERIFY(QFile::rename(m_path + QStringLiteral(".kept"), m_path));
+        QVERIFY(ok(await<void>([&](auto done) { store->set(QStringLiteral("telemetry_enabled"), true, done); })));
+        QVERIFY(ok(await<void>([&](auto done) { store->save(done); })));
+        QCOMPARE(fileObject(),
+                 (QJsonObject { { QStringLiteral("protection_enabled"), true },
+                                { QStringLiteral("user_id"), QStringLiteral("u-1") },
+                                { QStringLiteral("telemetry_enabled"), true } }));
+    }
+
     void fileNameWithADirectoryIsRefused_data()
     {
         QTest::addColumn<QString>("fileName");

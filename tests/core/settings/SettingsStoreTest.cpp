@@ -108,29 +108,32 @@ private slots:
         QCOMPARE(fake.loadCount, 1);
     }
 
-    void failedOpeningFailsItsWaitersAndTheNextOperationOpensAgain()
+    void failedOpeningRunsOnSettingsInMemoryAndSaysWhy()
     {
         FakeKeyValueStoreFacility fake;
         fake.contents = allElevenKeys();
         fake.setManual(true);
         fake.failNext(QStringLiteral("load"), diskFailure());
         SettingsStore settings(fake);
-        const auto read = test::begin<QJsonValue>([&](auto done) { settings.readSetting(KEYS::CONFIG, done); });
-        const auto write = test::begin<void>([&](auto done) { settings.writeProtectionEnabled(true, done); });
+        QCOMPARE(settings.storageProblem(), QString());
+        const auto firstRun = test::begin<bool>([&](auto done) { settings.readFirstRunCompleted(done); });
+        const auto write = test::begin<void>([&](auto done) { settings.writeProtectionEnabled(false, done); });
         const auto clear = test::begin<void>([&](auto done) { settings.clearStoredAuth(done); });
         QVERIFY(fake.completeNext());
-        QCOMPARE(fake.pendingCount(), 0);
-        for (const QString& message : { read->failureMessage(), write->failureMessage(), clear->failureMessage() })
-            QCOMPARE(message, diskFailure().message);
-        QVERIFY(read->keptContract() && write->keptContract() && clear->keptContract());
-        QCOMPARE(read->outcome->failure().name, diskFailure().name);
-        QCOMPARE(fake.calls, QStringList { QStringLiteral("load quellbar.json") });
+        QTRY_VERIFY(firstRun->keptContract() && write->keptContract() && clear->keptContract());
 
-        fake.setManual(false);
-        const auto retried = test::await<bool>([&](auto done) { settings.readFirstRunCompleted(done); });
-        QVERIFY(retried->keptContract() && retried->ok());
-        QCOMPARE(retried->outcome->value(), true);
-        QCOMPARE(fake.loadCount, 2);
+        // Everything works, on the defaults: nothing of the file that could not be opened is read.
+        QVERIFY(firstRun->ok() && write->ok() && clear->ok());
+        QCOMPARE(firstRun->outcome->value(), false);
+        QCOMPARE(settings.storageProblem(), diskFailure().message);
+        const auto protection = test::await<bool>([&](auto done) { settings.readProtectionEnabled(done); });
+        QVERIFY(protection->keptContract() && protection->ok());
+        QCOMPARE(protection->outcome->value(), false);
+
+        // The run stays in memory: the file is neither opened again nor written.
+        QCOMPARE(fake.calls, QStringList { QStringLiteral("load quellbar.json") });
+        QCOMPARE(fake.loadCount, 1);
+        QCOMPARE(fake.contents, allElevenKeys());
     }
 
     void facilityFailuresPassUnchanged_data()

@@ -1,5 +1,5 @@
-// The program assembled, offscreen: the window from the embedded manifest, the close handler, the
-// pages' root over the core, and a manifest without a main window.
+// The program assembled, offscreen: the window from the embedded manifest, the close handler and
+// the application's quit, the pages' root over the core, and a manifest without a main window.
 
 #include "shell/app/ShellApplication.h"
 
@@ -11,8 +11,10 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using namespace corvane;
@@ -25,6 +27,14 @@ QString routeShown(QWindow* window)
     if (!view || !view->rootObject())
         return {};
     return view->rootObject()->property("routeName").toString();
+}
+
+// Lets the answers a program is waiting for (the settings file, the notification permission)
+// arrive while it still exists, so none reaches a later test's program.
+void settle(QWindow* window)
+{
+    QTRY_COMPARE(routeShown(window), QStringLiteral("setup"));
+    QTest::qWait(100);
 }
 
 shell::Manifest embeddedManifest()
@@ -70,18 +80,54 @@ private slots:
 
         // No settings file: after loading, the first run shows the setup page.
         QTRY_COMPARE(routeShown(window), QStringLiteral("setup"));
+        settle(window);
     }
 
-    void closingHidesAndBringingForwardShows()
+    void closingWithoutATrayMinimisesAndBringingForwardShows()
     {
+        // Offscreen there is no tray host: a hidden window could not be reached again.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         shell::ShellApplication program(embeddedManifest());
         QVERIFY(program.start().ok());
         QWindow* window = program.mainWindow();
+        settle(window);
         window->close();
-        QVERIFY(!window->isVisible());
-        QVERIFY(program.mainWindow()); // hidden, not destroyed
+        QVERIFY(window->isVisible());
+        QVERIFY(window->windowStates() & Qt::WindowMinimized);
+        QCOMPARE(program.mainWindow(), window); // not destroyed
         program.bringForward();
         QVERIFY(window->isVisible());
+        QVERIFY(!(window->windowStates() & Qt::WindowMinimized));
+    }
+
+    // A quit of the application closes the window for good and ends the event loop, whatever the
+    // window shows: the close handler never cancels it.
+    void quitEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("windowState");
+        QTest::newRow("window shown") << QStringLiteral("shown");
+        QTest::newRow("window hidden") << QStringLiteral("hidden");
+        QTest::newRow("window minimised by a close") << QStringLiteral("closed");
+    }
+
+    void quitEndsTheProgram()
+    {
+        QFETCH(QString, windowState);
+        shell::ShellApplication program(embeddedManifest());
+        QVERIFY(program.start().ok());
+        QWindow* window = program.mainWindow();
+        settle(window);
+        if (windowState == QStringLiteral("hidden"))
+            window->hide();
+        else if (windowState == QStringLiteral("closed"))
+            window->close();
+
+        QTimer cancelled; // the quit did not end the loop
+        cancelled.setSingleShot(true);
+        connect(&cancelled, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        cancelled.start(10000);
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void withoutAMainWindowTheProgramStillStarts()

@@ -314,8 +314,11 @@ private slots:
             QCOMPARE(fallback.posted.first(), title + u'|' + body);
     }
 
-    void trayBalloonServesWhenNoServerRuns()
+    // Offscreen, as on a desktop without a tray host, no tray can show a balloon: posting through the
+    // fallback reports that instead of a success nobody saw.
+    void trayBalloonFailsWhereNoTrayShowsIt()
     {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         QSystemTrayIcon icon;
         shell::TrayNotifications tray(icon);
         shell::DBusNotifications notifications(APP_NAME, &tray, *m_client);
@@ -327,7 +330,8 @@ private slots:
         const auto granted = answerOf<bool>([&](core::Completion<bool> done) { tray.isPermissionGranted(done); });
 
         QVERIFY(posted);
-        QVERIFY(posted->ok());
+        QVERIFY(!posted->ok());
+        QVERIFY2(posted->failure().message.contains(QStringLiteral("tray")), qPrintable(posted->failure().message));
         QVERIFY(granted);
         QVERIFY(granted->value());
     }

@@ -25,6 +25,15 @@ PageFrame {
             subtitle: "Protect your sensitive data from accidental leaks"
         }
 
+        // Why the choices are not stored (the settings file cannot be used, or a save failed): at
+        // the top, where it is read before anything is chosen. Takes no room while there is none.
+        ErrorLine {
+            objectName: "setupProblem"
+            Layout.bottomMargin: 16
+            horizontalAlignment: Text.AlignHCenter
+            error: page.model.problemText
+        }
+
         Repeater {
             model: page.model.features
 
