@@ -66,13 +66,9 @@ owner "$WORK/limit.txt"
 sleep 3 # read and scanned once; unchanged from now on
 gui_thread_per_tick "unchanged 204800-unit text"
 
-printf 'never delivered' >"$WORK/stuck.txt"
-owner "$WORK/stuck.txt"
+start_silent_owner
 sleep 1
-kill -STOP "$OWNER_PID"
-sleep 1
-printf 'slowest tray item answer, owner stopped:      %s ms (reads of its Title over 10 s)\n' "$(sni_slowest_read 10000)"
-kill -CONT "$OWNER_PID" 2>/dev/null || true
+printf 'slowest tray item answer, owner never answers: %s ms (reads of its Title over 10 s)\n' "$(sni_slowest_read 10000)"
 
 head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' x >"$WORK/huge.txt"
 owner "$WORK/huge.txt"

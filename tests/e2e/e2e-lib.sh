@@ -302,3 +302,14 @@ sni_item_registered_since() { [ "$(wc -l <"$SNI_ITEMS")" -gt "$1" ]; }
 # sni_slowest_read MS: reads the tray item's Title over and over for MS ms; prints the slowest in ms.
 sni_slowest_read() { "$BIN/corvane-e2e-sni-host" probe "$(sni_item)" "$1" | sed -n 's/.* slowest_ms \([0-9]*\)$/\1/p'; }
 sni_choose() { "$BIN/corvane-e2e-sni-host" click "$(sni_item)" "$1"; }
+
+# start_silent_owner: a clipboard owner that never answers (it reads none of its requests), as a
+# stopped program would; SILENT_OWNER_PID is its PID.
+SILENT_OWNER_PID=""
+start_silent_owner() {
+    local ready="$WORK/silent-owner.$RANDOM"
+    "$BIN/corvane-e2e-silent-owner" >"$ready" 2>&1 &
+    SILENT_OWNER_PID=$!
+    track "$SILENT_OWNER_PID"
+    wait_until 5 grep -q owner "$ready"
+}

@@ -15,6 +15,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
+trap 'echo "run-clipboard.sh: a step failed unexpectedly at line $LINENO" >&2' ERR
 e2e_init "$1"
 start_xvfb
 start_session_bus
@@ -81,18 +82,14 @@ check "a 204800-unit text arrives whole through INCR (its secret at the end is f
     wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED"
 
 echo "== an owner that never answers"
-printf 'never delivered %s' "$KEY" >"$WORK/stuck.txt"
 mark=$(notification_count)
-own_clipboard xclip "$WORK/stuck.txt"
-STUCK_PID=$OWNER_PID
-wait_until 5 clipboard_size_is "$(wc -c <"$WORK/stuck.txt")" || true
-kill -STOP "$STUCK_PID"
+require "an owner that never answers takes the clipboard" start_silent_owner
 check "the read fails with \"$TIMED_OUT_LINE\"" wait_until "$WAIT_SECONDS" logged_timeout
 check "the tray item answers within $ANSWER_BOUND_MS ms meanwhile" answers_within_bound
 check "the lasting timeout is logged once" test "$(timed_out_lines)" -eq 1
 copy_text "the next copy $KEY"
 check "the next copy is detected" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED"
-kill -CONT "$STUCK_PID" 2>/dev/null || true
+stop_pid "$SILENT_OWNER_PID"
 
 echo "== a text over the size limit by far"
 head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' x >"$WORK/huge.txt"
@@ -117,7 +114,7 @@ copy_safe() {
     own_clipboard xclip "$WORK/review.txt"
     wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || { echo "  no detection"; return 1; }
     wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || { echo "  no review page"; return 1; }
-    sleep 1.5 # the page takes the keyboard once drawn; a long text takes a while on a busy machine
+    sleep 3 # the page takes the keyboard once drawn; a long text takes a while on a busy machine
     xdotool key --delay 150 Tab Tab space # the back arrow, then "Copy Safe"
     wait_until "$WAIT_SECONDS" clipboard_size_is "$(wc -c <"$WORK/expected.txt")" ||
         { echo "  the clipboard holds $(timeout 5 xclip -selection clipboard -o | wc -c) bytes"; return 1; }
@@ -125,13 +122,18 @@ copy_safe() {
     cmp "$WORK/pasted.txt" "$WORK/expected.txt"
 }
 check "a short sanitized text" copy_safe "deploy with $KEY today" "deploy with [REDACTED_AWS_KEY] today"
-filler=$(head -c 200000 /dev/zero | tr '\0' y)
+filler=$(awk 'BEGIN { while (length(s) < 200000) s = s "lorem ipsum dolor sit amet "; printf "%s", substr(s, 1, 200000) }')
 check "a 200 KB sanitized text" copy_safe "$filler $KEY" "$filler [REDACTED_AWS_KEY]"
 
 echo "== Quit while an owner never answers"
+# A stopped xclip this time: it took the clipboard and was read, then stopped; "Scan Clipboard Now"
+# forces a read of it, which waits on it.
+printf 'never delivered %s' "$KEY" >"$WORK/stuck.txt"
 own_clipboard xclip "$WORK/stuck.txt"
-kill -STOP "$OWNER_PID"
-sleep 2 # reads time out meanwhile
+wait_until 5 clipboard_size_is "$(wc -c <"$WORK/stuck.txt")" || true
+kill -STOP "$OWNER_PID" || true
+sni_choose "Scan Clipboard Now" || true
+sleep 0.5 # the forced read is under way
 quit_at=$(now_ms)
 check "\"Quit\" is chosen from the tray item's menu" sni_choose Quit
 check "the program ends within 5 s" wait_until 5 app_stopped
