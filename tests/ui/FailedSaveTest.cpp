@@ -50,6 +50,7 @@ struct Fixture
     test::FakeNotifications notifications;
     test::FakeWindow window;
     test::ScriptedLinks links;
+    test::FakeStartAtLogin startAtLogin;
     core::JsonFileStoreFacility store { home.path() };
     core::SettingsStore settings { store };
     core::PlatformOperations platform { notifications, window, links };
@@ -57,7 +58,7 @@ struct Fixture
     core::CloudClient cloud { CLOUD, network };
     AppState state { clock };
     ui::SetupPageModel setup { state, settings, platform, WEBSITE };
-    ui::SettingsPageModel settingsPage { state, settings, platform, WEBSITE };
+    ui::SettingsPageModel settingsPage { state, settings, platform, startAtLogin, WEBSITE };
     ui::LoginPageModel login { state, settings, cloud, platform, clock, WEBSITE };
 
     // The file holds STORED and AppState what start-up would have read from it.
