@@ -148,6 +148,7 @@ showing_page() { pixel_is 5 5 "$1"; }
 
 # page_is PAGE: the page showing, told by points of the window (x y colour, all must hold):
 #   setup     the notifications tile green (permission granted) and the orange main button at the bottom
+#             (beside its label: glyph edges differ between renderers)
 #   sign-in   the select view: page background under the header, the orange envelope tile of "Sign in
 #             with Email"
 #   main      a card under the header, the grey privacy notice at the bottom
@@ -155,7 +156,7 @@ showing_page() { pixel_is 5 5 "$1"; }
 page_is() {
     local probes i
     case $1 in
-        setup) probes=(57 524 "#DCFCE7" 210 700 "#FFB85A") ;;
+        setup) probes=(57 524 "#DCFCE7" 100 700 "#FF8945") ;;
         sign-in) probes=(20 90 "$PAGE_BACKGROUND" 76 360 "#FFF3EC") ;;
         main) probes=(20 90 "$CARD" 57 524 "#F3EFEC") ;;
         settings) probes=(20 90 "$CARD" 57 524 "$CARD" 210 700 "$CARD") ;;
