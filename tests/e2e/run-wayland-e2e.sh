@@ -16,7 +16,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${WAYLAND_WORK:-}" ]; then
     [ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
-    WAYLAND_BINARIES="$1/bin/corvane $1/bin/corvane-fake-notifications $1/bin/corvane-e2e-close-request"
+    WAYLAND_BINARIES="$1/bin/corvane $1/bin/corvane-fake-notifications $1/bin/corvane-e2e-close-request $1/bin/corvane-e2e-sni-host"
     wayland_as_session_user "$0"
 fi
 
@@ -27,6 +27,8 @@ start_sway || exit $?
 export XDG_SESSION_TYPE=wayland
 start_session_bus || { echo "the session bus did not start" >&2; exit 1; }
 start_fake_notifications || { echo "the fake notification server did not start" >&2; exit 1; }
+# A panel with a tray, as a desktop has: without one, closing the window minimises it instead.
+start_sni_host || { echo "the tray host did not start" >&2; exit 1; }
 
 # sway_window PID: "VISIBLE FOCUSED" (true/false: whether any window of process PID is); fails
 # when the process has no window.
