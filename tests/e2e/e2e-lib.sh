@@ -115,11 +115,20 @@ start_fake_notifications() {
 panel_window() { xwininfo -root -children 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 panel_present() { [ -n "$(panel_window)" ]; }
 
+# On a loaded machine trayer has now and then not mapped its panel within the wait: try again
+# rather than fail the run.
 start_trayer() {
-    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-        --transparent false --tint 0x0b363d >"$WORK/trayer.log" 2>&1 &
-    track $!
-    wait_until 10 panel_present
+    local attempt pid
+    for attempt in 1 2 3; do
+        trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+            --transparent false --tint 0x0b363d >"$WORK/trayer.log" 2>&1 &
+        pid=$!
+        track "$pid"
+        wait_until 10 panel_present && return 0
+        echo "trayer showed no panel within 10 s (attempt $attempt): $(tail -n 3 "$WORK/trayer.log")" >&2
+        stop_pid "$pid"
+    done
+    return 1
 }
 
 # start_session: the whole isolated desktop the program runs in.
