@@ -82,23 +82,6 @@ printf 'resident memory with 100 MB on the clipboard: %d KiB\n' "$(vmrss_kib)"
 printf 'slowest tray item answer, 100 MB:             %s ms (over 5 s)\n' "$(sni_slowest_read 5000)"
 rm -f "$WORK/huge.txt"
 
-latencies=()
-for ((i = 1; i <= COPIES; i++)); do
-    mark=$(notification_count)
-    printf 'copy %d AKIA%016d' "$i" "$i" >"$WORK/copy.txt"
-    copied=$(now_ms)
-    owner "$WORK/copy.txt"
-    if ! wait_until 10 notified_since "$mark" "Sensitive Data Detected"; then
-        echo "copy $i: no notification" >&2
-        continue
-    fi
-    received=$(notifications_since "$mark" | sed -n 's/.*"received_at_ms":\([0-9]*\).*/\1/p' | head -1)
-    latencies+=($((received - copied)))
-    sleep 0.3
-done
-if [ "${#latencies[@]}" -gt 0 ]; then
-    sorted=$(printf '%s\n' "${latencies[@]}" | sort -n)
-    printf 'copy to notification:                         min %d ms, median %d ms, max %d ms over %d copies\n' \
-        "$(head -1 <<<"$sorted")" "$(sed -n "$(((${#latencies[@]} + 1) / 2))p" <<<"$sorted")" \
-        "$(tail -1 <<<"$sorted")" "${#latencies[@]}"
-fi
+copy_from_owner() { printf '%s' "$1" >"$WORK/copy.txt"; owner "$WORK/copy.txt"; }
+copy_to_notification "$COPIES" copy_from_owner
+printf 'copy to notification:                         %s\n' "$COPY_FIGURE"

@@ -264,6 +264,37 @@ count_notifications_since() {
 }
 notified_since() { [ "$(count_notifications_since "$@")" -ge 1 ]; }
 
+# copy_to_notification COPIES COPY-COMMAND: copies COPIES distinct access keys, one at a time, with
+# COPY-COMMAND TEXT, each timed from the copy to the moment the notification server received the
+# program's notification; sets COPY_FIGURE to "min A ms, median B ms, max C ms over N copies" (a
+# variable, not output, so the copying programs it starts stay tracked by this shell). The clipboard
+# is checked every 750 ms, so single values spread over that interval. Measures, never judges: a
+# test does not assert speed.
+COPY_FIGURE=""
+copy_to_notification() {
+    local copies=$1 copier=$2 i mark copied received latencies=() sorted
+    for ((i = 1; i <= copies; i++)); do
+        mark=$(notification_count)
+        copied=$(now_ms)
+        "$copier" "copy $i AKIA$(printf '%016d' "$i")"
+        if ! wait_until 10 notified_since "$mark" "Sensitive Data Detected"; then
+            echo "copy $i: no notification" >&2
+            continue
+        fi
+        received=$(notifications_since "$mark" | sed -n 's/.*"received_at_ms":\([0-9]*\).*/\1/p' | head -1)
+        latencies+=($((received - copied)))
+        sleep 0.3
+    done
+    if [ "${#latencies[@]}" -eq 0 ]; then
+        COPY_FIGURE="no notification at all"
+        return 0
+    fi
+    sorted=$(printf '%s\n' "${latencies[@]}" | sort -n)
+    printf -v COPY_FIGURE 'min %d ms, median %d ms, max %d ms over %d copies' \
+        "$(head -1 <<<"$sorted")" "$(sed -n "$(((${#latencies[@]} + 1) / 2))p" <<<"$sorted")" \
+        "$(tail -1 <<<"$sorted")" "${#latencies[@]}"
+}
+
 write_settings() {
     mkdir -p "$(dirname "$SETTINGS_FILE")"
     printf '%s\n' "$1" >"$SETTINGS_FILE"

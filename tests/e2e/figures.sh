@@ -79,27 +79,8 @@ idle_cpu ", window shown, 200 KB text on the clipboard"
 sleep 2
 idle_cpu ", window hidden, 200 KB text on the clipboard"
 
-# Copy-to-notification: the clipboard is checked every 750 ms, so single values spread over that
-# interval; min, median and max of several copies show both ends.
-latencies=()
-for ((i = 1; i <= COPIES; i++)); do
-    mark=$(notification_count)
-    copied=$(now_ms)
-    copy_text "copy $i AKIA$(printf '%016d' "$i")"
-    if ! wait_until 10 notified_since "$mark" "Sensitive Data Detected"; then
-        echo "copy $i: no notification" >&2
-        continue
-    fi
-    received=$(notifications_since "$mark" | sed -n 's/.*"received_at_ms":\([0-9]*\).*/\1/p' | head -1)
-    latencies+=($((received - copied)))
-    sleep 0.3
-done
-if [ "${#latencies[@]}" -gt 0 ]; then
-    sorted=$(printf '%s\n' "${latencies[@]}" | sort -n)
-    printf 'copy to notification:          min %d ms, median %d ms, max %d ms over %d copies\n' \
-        "$(head -1 <<<"$sorted")" "$(sed -n "$(((${#latencies[@]} + 1) / 2))p" <<<"$sorted")" \
-        "$(tail -1 <<<"$sorted")" "${#latencies[@]}"
-fi
+copy_to_notification "$COPIES" copy_text
+printf 'copy to notification:          %s\n' "$COPY_FIGURE"
 printf 'memory after the copies:       %s\n' "$(memory)"
 
 [ "$SOAK_SCANS" -gt 0 ] || exit 0

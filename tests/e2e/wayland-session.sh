@@ -87,21 +87,10 @@ stop_sway() {
     return 0
 }
 
-# print_copy_figures LABEL COPY-COMMAND: five copies of distinct access keys with COPY-COMMAND TEXT,
-# each timed from the copy to the notification the program posts (notification_count comes from
-# e2e-lib.sh). Prints the figures and never judges them: a test does not assert speed.
+# print_copy_figures LABEL COPY-COMMAND: the copy-to-notification figure of five copies made with
+# COPY-COMMAND TEXT (copy_to_notification comes from e2e-lib.sh).
 print_copy_figures() {
-    local label=$1 copier=$2 i mark start deadline times=()
-    for i in 1 2 3 4 5; do
-        mark=$(notification_count)
-        start=$(wayland_now_ms)
-        deadline=$((start + 10000))
-        "$copier" "figure run $i: AKIAI44QH8DHBEXAMPL$i"
-        while [ "$(notification_count)" -le "$mark" ] && [ "$(wayland_now_ms)" -lt "$deadline" ]; do sleep 0.01; done
-        times+=($(($(wayland_now_ms) - start)))
-        sleep 0.3
-    done
-    read -r -a times <<<"$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')"
-    echo "FIGURE: copy to notification, $label: min ${times[0]} ms, median ${times[2]} ms, max ${times[4]} ms" \
-        "(5 copies; the monitor checks every 750 ms; load average $(cut -d' ' -f1 /proc/loadavg))"
+    copy_to_notification 5 "$2"
+    echo "FIGURE: copy to notification, $1: $COPY_FIGURE" \
+        "(the monitor checks every 750 ms; load average $(cut -d' ' -f1 /proc/loadavg))"
 }
