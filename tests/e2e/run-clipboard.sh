@@ -31,6 +31,7 @@ WAIT_SECONDS=8
 ANSWER_BOUND_MS=1500
 TIMED_OUT_LINE="clipboard read timed out"
 REVIEW_SEVERE="#FEF2F2"
+MAIN_HEADER="#0B363D"
 
 WINDOW=""
 pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
@@ -105,7 +106,8 @@ rm -f "$WORK/huge.txt"
 
 echo "== Copy Safe read back by another program"
 # copy_safe TEXT EXPECTED: the review page's "Copy Safe" (reached from the keyboard) puts EXPECTED on
-# the clipboard, byte for byte.
+# the clipboard, byte for byte, and the main page follows. Waiting for the main page keeps the cases
+# apart: a copy made while "Copied!" still shows would find the keyboard on that button.
 copy_safe() {
     local mark
     mark=$(notification_count)
@@ -119,7 +121,8 @@ copy_safe() {
     wait_until "$WAIT_SECONDS" clipboard_size_is "$(wc -c <"$WORK/expected.txt")" ||
         { echo "  the clipboard holds $(timeout 5 xclip -selection clipboard -o | wc -c) bytes"; return 1; }
     timeout 10 xclip -selection clipboard -o >"$WORK/pasted.txt"
-    cmp "$WORK/pasted.txt" "$WORK/expected.txt"
+    cmp "$WORK/pasted.txt" "$WORK/expected.txt" || return 1
+    wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER" || { echo "  the main page did not follow"; return 1; }
 }
 check "a short sanitized text" copy_safe "deploy with $KEY today" "deploy with [REDACTED_AWS_KEY] today"
 filler=$(awk 'BEGIN { while (length(s) < 200000) s = s "lorem ipsum dolor sit amet "; printf "%s", substr(s, 1, 200000) }')
