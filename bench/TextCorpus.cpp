@@ -1,5 +1,7 @@
 #include "bench/TextCorpus.h"
 
+#include "engine/unicode/Utf.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -79,13 +81,7 @@ public:
     }
     TextBuilder& addCodePoint(char32_t cp)
     {
-        if (cp < 0x10000) {
-            m_text.push_back(static_cast<char16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            m_text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            m_text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        }
+        unicode::appendUtf16(m_text, cp);
         return *this;
     }
     TextBuilder& addNumber(uint64_t value) { return add(std::to_string(value)); }

@@ -20,6 +20,7 @@
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
+#include "engine/unicode/Utf.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,35 +41,6 @@ using namespace corvane;
 constexpr const char* USAGE = "usage: corvane-textgen --list | --rows | [--hex] NAME | "
                               "--time N [--custom PATTERN] [--per-row] NAME";
 
-std::string toUtf8(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::string toHex(std::u16string_view text)
 {
     static constexpr char DIGITS[] = "0123456789abcdef";
@@ -78,38 +50,6 @@ std::string toHex(std::u16string_view text)
         for (int shift = 12; shift >= 0; shift -= 4)
             out.push_back(DIGITS[(unit >> shift) & 0xF]);
     out.push_back('\n');
-    return out;
-}
-
-std::u16string fromUtf8(const std::string& source)
-{
-    // Custom patterns on the command line: decoded as UTF-8 so non-ASCII sources work too.
-    std::u16string out;
-    for (size_t i = 0; i < source.size();) {
-        const auto byte = static_cast<unsigned char>(source[i]);
-        uint32_t cp = byte;
-        size_t length = 1;
-        if (byte >= 0xF0) {
-            cp = byte & 0x07;
-            length = 4;
-        } else if (byte >= 0xE0) {
-            cp = byte & 0x0F;
-            length = 3;
-        } else if (byte >= 0xC0) {
-            cp = byte & 0x1F;
-            length = 2;
-        }
-        for (size_t k = 1; k < length && i + k < source.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(source[i + k]) & 0x3F);
-        i += length;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
     return out;
 }
 
@@ -242,7 +182,7 @@ int main(int argc, char** argv)
         } else if (arg == "--time" && i + 1 < args.size()) {
             runs = std::atoi(args[++i].c_str());
         } else if (arg == "--custom" && i + 1 < args.size()) {
-            custom = fromUtf8(args[++i]);
+            custom = unicode::decodeUtf8(args[++i]);
         } else if (!arg.empty() && arg[0] != '-' && name.empty()) {
             name = arg;
         } else {
@@ -269,6 +209,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::u16string text = entry->make();
-    writeAll(hex ? toHex(text) : toUtf8(text));
+    writeAll(hex ? toHex(text) : unicode::encodeUtf8(text));
     return 0;
 }

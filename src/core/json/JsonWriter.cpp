@@ -1,5 +1,7 @@
 #include "core/json/JsonWriter.h"
 
+#include "engine/unicode/Utf.h"
+
 #include <string>
 
 namespace corvane::core {
@@ -13,34 +15,6 @@ void appendEscapedUnit(QByteArray& out, char16_t unit)
     out.append("\\u");
     for (int shift = 12; shift >= 0; shift -= 4)
         out.append(HEX_DIGITS[(unit >> shift) & 0xF]);
-}
-
-void appendUtf8(QByteArray& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.append(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.append(static_cast<char>(0xC0 | (cp >> 6)));
-        out.append(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.append(static_cast<char>(0xE0 | (cp >> 12)));
-        out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.append(static_cast<char>(0xF0 | (cp >> 18)));
-        out.append(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-bool isHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 } // namespace
@@ -139,18 +113,12 @@ void JsonWriter::appendString(QByteArray& out, std::u16string_view text)
         default:
             break;
         }
-        if (unit < 0x20) {
+        const unicode::CodePoint cp = unicode::codePointAt(text, i);
+        if (unit < 0x20 || unicode::isSurrogate(cp.value))
             appendEscapedUnit(out, unit);
-        } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            const char32_t cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10)
-                + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            appendUtf8(out, cp);
-            ++i;
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            appendEscapedUnit(out, unit);
-        } else {
-            appendUtf8(out, unit);
-        }
+        else
+            unicode::appendUtf8(out, cp.value);
+        i += cp.units - 1;
     }
     out.append('"');
 }

@@ -1,5 +1,7 @@
 #include "engine/regex/Parser.h"
 
+#include "engine/unicode/Utf.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -39,7 +41,7 @@ bool isGroupNameStart(char32_t c)
 {
     if (c < 0x80)
         return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'$' || c == U'_';
-    return !(c >= 0xD800 && c <= 0xDFFF) && c != 0x200C && c != 0x200D && !(c >= 0x0660 && c <= 0x0669);
+    return !unicode::isSurrogate(c) && c != 0x200C && c != 0x200D && !(c >= 0x0660 && c <= 0x0669);
 }
 
 bool isGroupNamePart(char32_t c)
@@ -458,12 +460,7 @@ private:
                 fail(ParseErrorCode::InvalidGroupName, unitStart);
                 return false;
             }
-            if (*c >= 0x10000) {
-                name.push_back(static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10)));
-                name.push_back(static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF)));
-            } else {
-                name.push_back(static_cast<char16_t>(*c));
-            }
+            unicode::appendUtf16(name, *c);
         }
         if (atEnd() || name.empty()) {
             fail(ParseErrorCode::InvalidGroupName, start);
@@ -555,12 +552,12 @@ private:
             return std::nullopt;
         };
         auto first = readUnitOrEscape();
-        if (!first || *first < 0xD800 || *first > 0xDBFF)
+        if (!first || !unicode::isHighSurrogate(*first))
             return first;
         const size_t afterHigh = m_pos;
         auto second = atEnd() ? std::nullopt : readUnitOrEscape();
-        if (second && *second >= 0xDC00 && *second <= 0xDFFF)
-            return 0x10000 + ((*first - 0xD800) << 10) + (*second - 0xDC00);
+        if (second && unicode::isLowSurrogate(*second))
+            return unicode::combineSurrogates(*first, *second);
         m_pos = afterHigh;
         return first;
     }

@@ -1,6 +1,6 @@
 #include "tools/corvane-scan/TextReport.h"
 
-#include "tools/corvane-scan/Utf8.h"
+#include "engine/unicode/Utf.h"
 
 namespace corvane::tools {
 
@@ -17,7 +17,7 @@ std::string textReport(std::string_view path, const policy::ScanResult& result)
 {
     std::string report(path);
     report += ": ";
-    report += encodeUtf8(result.overallAction.text());
+    report += unicode::encodeUtf8(result.overallAction.text());
     if (!result.hasDetections) {
         report += ", nothing detected\n";
         return report;
@@ -28,11 +28,11 @@ std::string textReport(std::string_view path, const policy::ScanResult& result)
     for (const policy::Detection& detection : result.detections) {
         // WORKAROUND: appended piece by piece; GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
         report += "  ";
-        report += encodeUtf8(detection.category.text());
+        report += unicode::encodeUtf8(detection.category.text());
         report += ' ';
-        report += encodeUtf8(detection.severity.text());
+        report += unicode::encodeUtf8(detection.severity.text());
         report += ' ';
-        report += encodeUtf8(detection.action.text());
+        report += unicode::encodeUtf8(detection.action.text());
         report += ", ";
         report += countOf(detection.matches.size(), "match", "matches");
         report += " at";
@@ -43,7 +43,7 @@ std::string textReport(std::string_view path, const policy::ScanResult& result)
             report += std::to_string(match.end);
         }
         report += ": ";
-        report += encodeUtf8(detection.description);
+        report += unicode::encodeUtf8(detection.description);
         report += '\n';
     }
     return report;

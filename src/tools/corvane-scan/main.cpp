@@ -6,10 +6,10 @@
 #include "core/json/PolicyJson.h"
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Detector.h"
+#include "engine/unicode/Utf.h"
 #include "tools/corvane-scan/CommandLine.h"
 #include "tools/corvane-scan/PolicyFile.h"
 #include "tools/corvane-scan/TextReport.h"
-#include "tools/corvane-scan/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,7 +85,7 @@ std::string jsonLine(const std::string& path, const policy::ScanResult& result)
 {
     core::JsonWriter writer;
     writer.beginObject();
-    writer.member("path", std::u16string_view(tools::decodeUtf8(path)));
+    writer.member("path", std::u16string_view(unicode::decodeUtf8(path)));
     core::writeScanResultMembers(writer, result);
     writer.endObject();
     return writer.bytes().toStdString() + "\n";
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
             failed = true;
             continue;
         }
-        const std::u16string text = tools::decodeUtf8(bytes);
+        const std::u16string text = unicode::decodeUtf8(bytes);
 
         policy::ScanResult result;
         std::vector<int64_t> times;
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
             break;
         case tools::OutputFormat::Sanitized:
             // Nothing found: the input passes through byte for byte.
-            writeOut(result.sanitizedText ? tools::encodeUtf8(*result.sanitizedText) : bytes);
+            writeOut(result.sanitizedText ? unicode::encodeUtf8(*result.sanitizedText) : bytes);
             break;
         }
         std::fflush(stdout);

@@ -1,14 +1,10 @@
-#include "tools/corvane-scan/Utf8.h"
+#include "engine/unicode/Utf.h"
 
 #include <cstdint>
 
-namespace corvane::tools {
+namespace corvane::unicode {
 
-namespace {
-
-constexpr char16_t REPLACEMENT = 0xFFFD;
-
-void appendCodePoint(std::u16string& out, char32_t cp)
+void appendUtf16(std::u16string& out, char32_t cp)
 {
     if (cp < 0x10000) {
         out.push_back(static_cast<char16_t>(cp));
@@ -18,27 +14,6 @@ void appendCodePoint(std::u16string& out, char32_t cp)
         out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     }
 }
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-} // namespace
 
 std::u16string decodeUtf8(std::string_view bytes)
 {
@@ -75,7 +50,7 @@ std::u16string decodeUtf8(std::string_view bytes)
                 needed = 3;
                 codePoint = byte & 0x7u;
             } else {
-                out.push_back(REPLACEMENT);
+                out.push_back(REPLACEMENT_CHARACTER);
             }
             continue;
         }
@@ -85,7 +60,7 @@ std::u16string decodeUtf8(std::string_view bytes)
             needed = seen = 0;
             lower = 0x80;
             upper = 0xBF;
-            out.push_back(REPLACEMENT);
+            out.push_back(REPLACEMENT_CHARACTER);
             continue;
         }
         ++i;
@@ -93,13 +68,13 @@ std::u16string decodeUtf8(std::string_view bytes)
         upper = 0xBF;
         codePoint = (codePoint << 6) | (byte & 0x3Fu);
         if (++seen == needed) {
-            appendCodePoint(out, codePoint);
+            appendUtf16(out, codePoint);
             codePoint = 0;
             needed = seen = 0;
         }
     }
     if (needed != 0)
-        out.push_back(REPLACEMENT);
+        out.push_back(REPLACEMENT_CHARACTER);
     return out;
 }
 
@@ -107,18 +82,12 @@ std::string encodeUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            appendUtf8(out, REPLACEMENT);
-        } else {
-            appendUtf8(out, unit);
-        }
+    for (size_t i = 0; i < text.size();) {
+        const CodePoint cp = codePointAt(text, i);
+        appendUtf8(out, isSurrogate(cp.value) ? REPLACEMENT_CHARACTER : cp.value);
+        i += cp.units;
     }
     return out;
 }
 
-} // namespace corvane::tools
+} // namespace corvane::unicode
