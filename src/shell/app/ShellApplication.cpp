@@ -18,9 +18,9 @@
 #include "shell/platform/WindowControl.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
 #include "shell/tray/Tray.h"
-#include "shell/ui/PolicyNetworkFactory.h"
 #include "shell/window/MainWindow.h"
 #include "ui/PageEngine.h"
+#include "ui/PolicyNetworkFactory.h"
 #include "ui/models/PageModels.h"
 #include "ui/theme/Assets.h"
 #if defined(CORVANE_DBUS_NOTIFICATIONS)
@@ -86,7 +86,7 @@ struct ShellApplication::Parts
     core::PolicyNetworkAccessManager cloudNetwork { core::Access::CloudClient(QUrl(QString::fromUtf16(core::API_BASE_URL))) };
     core::CloudClient cloud { QUrl(QString::fromUtf16(core::API_BASE_URL)), cloudNetwork };
     std::unique_ptr<ui::PageModels> pageModels;
-    PolicyNetworkFactory networkFactory;
+    ui::PolicyNetworkFactory networkFactory;
     std::unique_ptr<QQmlEngine> engine;
     ui::QmlErrorLog* qmlErrors = nullptr; // owned by the engine
     std::unique_ptr<MainWindow> window;

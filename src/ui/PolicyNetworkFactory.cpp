@@ -1,12 +1,12 @@
-#include "shell/ui/PolicyNetworkFactory.h"
+#include "ui/PolicyNetworkFactory.h"
 
 #include "core/network/NetworkPolicy.h"
 
-namespace corvane::shell {
+namespace corvane::ui {
 
 QNetworkAccessManager* PolicyNetworkFactory::create(QObject* parent)
 {
     return new core::PolicyNetworkAccessManager(core::Access::UserInterface(), parent);
 }
 
-} // namespace corvane::shell
+} // namespace corvane::ui

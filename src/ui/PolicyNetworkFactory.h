@@ -6,7 +6,7 @@
 
 #include <QQmlNetworkAccessManagerFactory>
 
-namespace corvane::shell {
+namespace corvane::ui {
 
 class PolicyNetworkFactory final : public QQmlNetworkAccessManagerFactory
 {
@@ -14,4 +14,4 @@ public:
     QNetworkAccessManager* create(QObject* parent) override;
 };
 
-} // namespace corvane::shell
+} // namespace corvane::ui
