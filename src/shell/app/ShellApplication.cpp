@@ -14,20 +14,15 @@
 #include "shell/icons/AppIcon.h"
 #include "shell/platform/DesktopLinks.h"
 #include "shell/platform/StartAtLogin.h"
-#include "shell/platform/TrayNotifications.h"
 #include "shell/platform/WindowControl.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/notifications/SystemNotifications.h"
 #include "shell/tray/Tray.h"
 #include "shell/window/MainWindow.h"
 #include "ui/PageEngine.h"
 #include "ui/PolicyNetworkFactory.h"
 #include "ui/models/PageModels.h"
 #include "ui/theme/Assets.h"
-#if defined(CORVANE_DBUS_NOTIFICATIONS)
-#include "shell/platform/DBusNotifications.h"
-#elif defined(CORVANE_MAC_NOTIFICATIONS)
-#include "shell/platform/MacNotifications.h"
-#endif
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -60,8 +55,7 @@ struct ShellApplication::Parts
     // The facilities, and the guarded views of them that the core and the pages get.
     SystemClipboard clipboard;
     std::unique_ptr<Tray> tray;
-    std::unique_ptr<TrayNotifications> trayNotifications; // the fallback, once the tray exists
-    std::unique_ptr<core::NotificationFacility> notifications;
+    SystemNotifications notifications; // once the tray exists
     core::JsonFileStoreFacility store;
     DesktopLinks links;
     WindowControl windowControl;
@@ -159,15 +153,9 @@ core::Outcome<void> ShellApplication::start(WindowAtStart windowAtStart)
     };
     p.tray = std::make_unique<Tray>(icon, std::move(handlers));
     // Notifications go to the system's notification service where there is one, and to the tray
-    // balloon otherwise; the fallback needs the tray, so the facility is completed here.
-    p.trayNotifications = std::make_unique<TrayNotifications>(p.tray->icon());
-#if defined(CORVANE_DBUS_NOTIFICATIONS)
-    p.notifications = std::make_unique<DBusNotifications>(p.manifest.productName, p.trayNotifications.get());
-#elif defined(CORVANE_MAC_NOTIFICATIONS)
-    p.notifications = std::make_unique<MacNotifications>(p.trayNotifications.get());
-#endif
-    core::NotificationFacility& notifications = p.notifications ? *p.notifications : *p.trayNotifications;
-    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(notifications, p.guard);
+    // balloon otherwise; both need the tray, so they are made here.
+    p.notifications = openSystemNotifications(p.manifest.productName, p.tray->icon());
+    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(*p.notifications.facility, p.guard);
     if (p.window) {
         p.window->setIcon(AppIcon::windowIcon());
         if (windowAtStart == WindowAtStart::Shown)

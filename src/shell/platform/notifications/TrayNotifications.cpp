@@ -1,4 +1,4 @@
-#include "shell/platform/TrayNotifications.h"
+#include "shell/platform/notifications/TrayNotifications.h"
 
 #include <QSystemTrayIcon>
 

@@ -1,4 +1,4 @@
-#include "shell/platform/MacNotifications.h"
+#include "shell/platform/notifications/mac/MacNotifications.h"
 
 #include <QCoreApplication>
 #include <QString>

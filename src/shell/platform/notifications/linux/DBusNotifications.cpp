@@ -1,4 +1,4 @@
-#include "shell/platform/DBusNotifications.h"
+#include "shell/platform/notifications/linux/DBusNotifications.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -1,0 +1,15 @@
+#include "shell/platform/notifications/SystemNotifications.h"
+#include "shell/platform/notifications/TrayNotifications.h"
+#include "shell/platform/notifications/linux/DBusNotifications.h"
+
+namespace corvane::shell {
+
+SystemNotifications openSystemNotifications(const QString& appName, QSystemTrayIcon& trayIcon)
+{
+    SystemNotifications notifications;
+    notifications.fallback = std::make_unique<TrayNotifications>(trayIcon);
+    notifications.facility = std::make_unique<DBusNotifications>(appName, notifications.fallback.get());
+    return notifications;
+}
+
+} // namespace corvane::shell

@@ -1,0 +1,15 @@
+#include "shell/platform/notifications/SystemNotifications.h"
+#include "shell/platform/notifications/TrayNotifications.h"
+#include "shell/platform/notifications/mac/MacNotifications.h"
+
+namespace corvane::shell {
+
+SystemNotifications openSystemNotifications(const QString&, QSystemTrayIcon& trayIcon)
+{
+    SystemNotifications notifications;
+    notifications.fallback = std::make_unique<TrayNotifications>(trayIcon);
+    notifications.facility = std::make_unique<MacNotifications>(notifications.fallback.get());
+    return notifications;
+}
+
+} // namespace corvane::shell
