@@ -9,10 +9,10 @@
 // Parent folders are created. Each file is replaced atomically, so an interrupted build leaves no
 // half-written icon behind. Exit status 1 and one line on standard error on any failure.
 
-#include "shell/icons/icongen/IcnsWriter.h"
-#include "shell/icons/icongen/IcoWriter.h"
-#include "shell/icons/icongen/IconRenderer.h"
-#include "shell/icons/icongen/PngData.h"
+#include "tools/icongen/IcnsWriter.h"
+#include "tools/icongen/IcoWriter.h"
+#include "tools/icongen/IconRenderer.h"
+#include "tools/icongen/PngData.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/icons/icongen/IconRenderer.h"
+#include "tools/icongen/IconRenderer.h"
 
 #include <QPainter>
 

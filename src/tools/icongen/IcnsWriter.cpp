@@ -1,6 +1,6 @@
-#include "shell/icons/icongen/IcnsWriter.h"
+#include "tools/icongen/IcnsWriter.h"
 
-#include "shell/icons/icongen/PngData.h"
+#include "tools/icongen/PngData.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
-#include "shell/icons/icongen/IcoWriter.h"
+#include "tools/icongen/IcoWriter.h"
 
-#include "shell/icons/icongen/PngData.h"
+#include "tools/icongen/PngData.h"
 
 #include <QtEndian>
 

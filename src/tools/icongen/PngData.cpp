@@ -1,4 +1,4 @@
-#include "shell/icons/icongen/PngData.h"
+#include "tools/icongen/PngData.h"
 
 #include <QBuffer>
 #include <QImageWriter>
