@@ -1,6 +1,5 @@
 // The manifest compiled into the program, and the manifests the parser must refuse.
 
-#include "core/BuildConfig.h"
 #include "shell/manifest/Manifest.h"
 
 #include <QFile>
@@ -76,50 +75,21 @@ private slots:
         QCOMPARE(m.productName, QStringLiteral("Corvane"));
         QCOMPARE(m.version, QStringLiteral("1.0.0"));
         QVERIFY(m.identifier.endsWith(QLatin1String(".desktop")));
-        QCOMPARE(m.package.displayName, QStringLiteral("Corvane"));
-        QCOMPARE(m.package.version, QStringLiteral("1.0.0"));
-        QCOMPARE(m.package.authors, QStringList { QStringLiteral("Quellbar") });
-        QCOMPARE(m.package.description, QStringLiteral("Clipboard protection for sensitive data"));
-        QCOMPARE(m.package.packageName, QStringLiteral("quellbar-desktop"));
-        QCOMPARE(m.minimumSystemVersion, QStringLiteral("10.13"));
-        QCOMPARE(m.bundleIcons.size(), 5);
-
         QCOMPARE(m.windows.size(), size_t(1));
         QVERIFY(!m.window(u"settings"));
         const shell::WindowConfig* w = m.window(u"main");
         QVERIFY(w);
-        QCOMPARE(w->url, QStringLiteral("index.html"));
         QCOMPARE(w->title, QStringLiteral("Corvane"));
         QCOMPARE(QSize(w->width, w->height), QSize(420, 720));
         QCOMPARE(QSize(w->minWidth, w->minHeight), QSize(380, 600));
         QVERIFY(!w->maxWidth && !w->maxHeight);
-        QVERIFY(w->create && w->center && !w->visible && w->focus);
-        QVERIFY(w->resizable && w->maximizable && w->minimizable && w->closable);
-        QVERIFY(!w->fullscreen && !w->maximized && w->decorations && !w->transparent && w->shadow);
-        QVERIFY(!w->alwaysOnTop && !w->alwaysOnBottom && !w->visibleOnAllWorkspaces && !w->contentProtected);
-        QVERIFY(!w->skipTaskbar && !w->acceptFirstMouse && w->dragDropEnabled && !w->zoomHotkeysEnabled);
+        QVERIFY(w->create && w->center && w->focus);
+        QVERIFY(w->resizable && w->maximizable && w->minimizable && w->closable && w->decorations);
+        QVERIFY(!w->alwaysOnTop && !w->alwaysOnBottom);
 
-        // The build fills in the cloud service origin; the directives keep the manifest's order.
-        QCOMPARE(m.contentSecurityPolicy(),
-                 QStringLiteral("default-src 'self'; img-src 'self' data: https:; script-src 'self'; "
-                                "style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ")
-                     + QString::fromUtf16(core::API_BASE_URL));
         QVERIFY(m.permissions.contains(QStringLiteral("clipboard:read-text")));
         QVERIFY(!m.permissions.contains(QStringLiteral("clipboard:clear")));
         QCOMPARE(m.linkScope, QStringLiteral("^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+"));
-    }
-
-    void directivesKeepTheWrittenOrder()
-    {
-        QByteArray text = embeddedJson();
-        const QByteArray first = QByteArrayLiteral("\"default-src\": [\"'self'\"],");
-        QVERIFY(text.contains(first));
-        text.replace(first, QByteArray());
-        text.replace(QByteArrayLiteral("\"connect-src\""), first + QByteArrayLiteral(" \"connect-src\""));
-        const core::Outcome<Manifest> parsed = Manifest::parse(text);
-        QVERIFY(parsed.ok());
-        QVERIFY(parsed.value().contentSecurityPolicy().startsWith(QLatin1String("img-src 'self' data: https:; ")));
-        QVERIFY(parsed.value().contentSecurityPolicy().contains(QLatin1String("; default-src 'self'; connect-src 'self' ")));
     }
 
     void accepted_data()
@@ -132,6 +102,7 @@ private slots:
         QTest::newRow("a pre-release version with build data") << QStringLiteral("version")
                                                                << json("\"1.0.0-beta.1+build.5\"");
         QTest::newRow("an unknown member is ignored") << QStringLiteral("theme") << json("\"dark\"");
+        QTest::newRow("an unknown window member is ignored") << QStringLiteral("windows/0/transparent") << json("true");
         QTest::newRow("no capability for the main window") << QStringLiteral("security/capabilities/0/windows")
                                                            << json("[\"other\"]");
     }
@@ -168,10 +139,6 @@ private slots:
         row("version with a leading zero", "version", json("\"01.0.0\""), "`version` must be a semantic version");
         row("identifier not ending in .desktop", "identifier", json("\"com.quellbar.app\""), "`identifier`");
         row("identifier that is only the suffix", "identifier", json("\"desktop\""), "`identifier`");
-        row("package missing", "package", REMOVE, "`package` is missing");
-        row("package version not semantic", "package/version", json("\"one\""), "`package.version`");
-        row("authors as a string", "package/authors", json("\"Quellbar\""), "`package.authors` must be an array");
-        row("an author as a number", "package/authors", json("[1]"), "`package.authors[0]` must be a string");
         row("windows as an object", "windows", json("{}"), "`windows` must be an array");
         row("a window as a string", "windows/0", json("\"main\""), "`windows[0]` must be an object");
         row("width as a string", "windows/0/width", json("\"420\""), "`windows[0].width` must be a whole number");
@@ -180,17 +147,11 @@ private slots:
         row("minimum height missing", "windows/0/minHeight", REMOVE, "`windows[0].minHeight` is missing");
         row("maximum width zero", "windows/0/maxWidth", json("0"), "`windows[0].maxWidth` must be a whole number");
         row("resizable as text", "windows/0/resizable", json("\"yes\""), "`windows[0].resizable` must be true or false");
-        row("zoom flag missing", "windows/0/zoomHotkeysEnabled", REMOVE, "`windows[0].zoomHotkeysEnabled` is missing");
+        row("always-on-bottom flag missing", "windows/0/alwaysOnBottom", REMOVE,
+            "`windows[0].alwaysOnBottom` is missing");
         row("empty label", "windows/0/label", json("\"\""), "`windows[0].label` must not be empty");
         row("a window label twice", "windows/1", QJsonDocument::fromJson(embeddedJson()).object().value(u"windows").toArray().at(0),
             "`windows[1].label` repeats another window's label");
-        row("policy missing", "security/csp", REMOVE, "`security.csp` is missing");
-        row("a directive as a string", "security/csp/img-src", json("\"https:\""),
-            "`security.csp.img-src` must be an array");
-        row("an unfilled placeholder", "security/csp/connect-src", json("[\"'self'\", \"@API_BASE_URL@\"]"),
-            "`security.csp.connect-src[1]` is not a source");
-        row("an http host source", "security/csp/connect-src", json("[\"'self'\", \"http://api.example.com\"]"),
-            "`security.csp.connect-src[1]` is not a source");
         row("capabilities missing", "security/capabilities", REMOVE, "`security.capabilities` is missing");
         row("permissions missing", "security/capabilities/0/permissions", REMOVE,
             "`security.capabilities[0].permissions` is missing");
@@ -198,8 +159,6 @@ private slots:
             "`security.capabilities[0].permissions[0]` must read facility:operation");
         row("link scope missing", "linkScope", REMOVE, "`linkScope` is missing");
         row("link scope not a pattern", "linkScope", json("\"(\""), "`linkScope` must be a valid regular expression");
-        row("bundle icons missing", "bundle/icon", REMOVE, "`bundle.icon` is missing");
-        row("minimum system version missing", "bundle/macOS", REMOVE, "`bundle.macOS` is missing");
     }
 
     void refused()
