@@ -97,7 +97,7 @@ public:
     std::u16string finish()
     {
         m_text.resize(m_length, u' ');
-        if (!m_text.empty() && m_text.back() >= 0xD800 && m_text.back() <= 0xDBFF)
+        if (!m_text.empty() && unicode::isHighSurrogate(m_text.back()))
             m_text.back() = u' ';
         return std::move(m_text);
     }
@@ -106,7 +106,7 @@ public:
     std::u16string finishWithTail(std::string_view tail)
     {
         m_text.resize(m_length - tail.size(), u' ');
-        if (!m_text.empty() && m_text.back() >= 0xD800 && m_text.back() <= 0xDBFF)
+        if (!m_text.empty() && unicode::isHighSurrogate(m_text.back()))
             m_text.back() = u' ';
         add(tail);
         return std::move(m_text);
