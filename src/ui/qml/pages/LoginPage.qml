@@ -230,6 +230,7 @@ PageFrame {
                     Layout.fillWidth: true
                     topPadding: 12
                     bottomPadding: 12
+                    lineHeight: 28
                     horizontalAlignment: TextInput.AlignHCenter
                     font.family: Theme.monoFamily
                     font.pixelSize: 20
