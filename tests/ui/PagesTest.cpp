@@ -38,7 +38,64 @@ struct PauseCase
     PauseState expected;
 };
 
+// A page in a given state, for the geometry cases.
+enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, ReviewOfALongText };
+
+void open(PageHarness& h, View view)
+{
+    h.becomeRunning();
+    switch (view) {
+    case View::Setup:
+        h.state.setFirstRun(true);
+        break;
+    case View::SignIn:
+    case View::SignInEmail:
+    case View::SignInCode:
+        h.state.setCurrentPage(AppState::PageId::Login);
+        break;
+    case View::Main:
+        break;
+    case View::Settings:
+        h.state.setCurrentPage(AppState::PageId::Settings);
+        break;
+    case View::ReviewOfALongText: {
+        const QString text = SEVERE_TEXT.repeated(12);
+        h.state.setCurrentDetection(scan(text), text);
+        break;
+    }
+    }
+    QVERIFY(h.load());
+    if (view == View::SignInEmail)
+        h.models.login()->chooseEmail();
+    if (view == View::SignInCode)
+        h.models.login()->chooseCode();
+    PageHarness::settle();
+}
+
+// Where an item's edge lies: from the window's top, or inside another item.
+enum class Edge { Top, Height, LeftInside, RightInside };
+
+qreal measure(QQuickItem* item, QQuickItem* within, Edge edge)
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF outer = within ? within->mapRectToScene(QRectF(0, 0, within->width(), within->height())) : QRectF();
+    switch (edge) {
+    case Edge::Top:
+        return box.top();
+    case Edge::Height:
+        return box.height();
+    case Edge::LeftInside:
+        return box.left() - outer.left();
+    case Edge::RightInside:
+        return outer.right() - box.right();
+    }
+    return 0;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(View)
+Q_DECLARE_METATYPE(Edge)
 
 class PagesTest : public QObject
 {
@@ -359,6 +416,116 @@ private slots:
         }
     }
 
+    // Sizes and places that the pages share or that a control's look depends on.
+    void geometry_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("within");
+        QTest::addColumn<Edge>("edge");
+        QTest::addColumn<qreal>("expected");
+
+        // The header title sits in the middle of the 56 px bar wherever the page puts it: beside
+        // the logo, after the back arrow, or left of a 36 px header button.
+        for (auto [name, view] : { std::pair { "setup", View::Setup }, { "sign-in", View::SignIn },
+                                   { "main, with the settings button", View::Main },
+                                   { "settings, after the back arrow", View::Settings } }) {
+            QTest::addRow("%s: header title", name)
+                << view << QStringLiteral("headerTitle") << QString() << Edge::Top << qreal(16);
+        }
+        // Border, padding and one line: 1 + 10 + 24 + 10 + 1, and 1 + 12 + 28 + 12 + 1.
+        QTest::newRow("sign-in: e-mail field height")
+            << View::SignInEmail << QStringLiteral("emailField") << QString() << Edge::Height << qreal(46);
+        QTest::newRow("sign-in: code field height")
+            << View::SignInCode << QStringLiteral("codeField") << QString() << Edge::Height << qreal(54);
+        // The preview scrolls inside its 1 px border: the bar at the border, the text past the padding.
+        QTest::newRow("review: preview scroll bar at the box's inner edge")
+            << View::ReviewOfALongText << QStringLiteral("previewScrollBar") << QStringLiteral("previewFrame")
+            << Edge::RightInside << qreal(1);
+        QTest::newRow("review: preview text inside border and padding")
+            << View::ReviewOfALongText << QStringLiteral("previewText") << QStringLiteral("previewFrame")
+            << Edge::LeftInside << qreal(13);
+    }
+
+    void geometry()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, item);
+        QFETCH(QString, within);
+        QFETCH(Edge, edge);
+        QFETCH(qreal, expected);
+
+        PageHarness h;
+        open(h, view);
+        QQuickItem* measured = h.find(item);
+        QVERIFY2(measured, qPrintable(item));
+        QQuickItem* outer = within.isEmpty() ? nullptr : h.find(within);
+        QVERIFY(within.isEmpty() || outer);
+        QCOMPARE(measure(measured, outer, edge), expected);
+    }
+
+    // The shadow of an elevated card shows under the choice cards' bottom border, on the white of
+    // the card that holds them.
+    void theChoiceCardsCastTheCardShadow()
+    {
+        PageHarness h;
+        open(h, View::SignIn);
+        const QImage shot = h.view().grabWindow();
+        for (const QString& name : { QStringLiteral("emailChoice"), QStringLiteral("codeChoice") }) {
+            QQuickItem* card = h.find(name);
+            const QPointF below = card->mapToScene(QPointF(card->width() / 2, card->height()));
+            const QColor shadow = shot.pixelColor(int(below.x()), int(below.y()));
+            const QColor surface = shot.pixelColor(int(below.x()), int(below.y()) + 6);
+            QCOMPARE(surface, QColor(Qt::white));
+            QVERIFY2(shadow.lightness() < surface.lightness(), qPrintable(name + u' ' + shadow.name()));
+        }
+    }
+
+    // Taller than the window, the setup page scrolls; its first view shows no block cut by the
+    // bottom edge, whether the main button or a card would be.
+    void theSetupPageFirstViewEndsOnWholeBlocks_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<bool>("granted");
+
+        for (int height : { 560, 640, 720, 900 }) {
+            QTest::addRow("%d px, permission unknown", height) << height << false;
+            QTest::addRow("%d px, permission granted", height) << height << true;
+        }
+    }
+
+    void theSetupPageFirstViewEndsOnWholeBlocks()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(bool, granted);
+
+        PageHarness h;
+        h.view().resize(420, windowHeight);
+        h.notifications.setManual(!granted); // unknown: the check never answers
+        open(h, View::Setup);
+        QTRY_COMPARE(h.models.setup()->permissionGranted(), granted);
+        PageHarness::settle();
+
+        QQuickItem* area = h.find(QStringLiteral("centredContent"));
+        QVERIFY(area);
+        const auto* content = area->property("contentItem").value<QQuickItem*>();
+        QQuickItem* column = content->childItems().first();
+        int whole = 0;
+        for (QQuickItem* block : column->childItems()) {
+            if (!block->isVisible() || block->height() <= 0)
+                continue;
+            const qreal top = block->mapToItem(area, QPointF(0, 0)).y();
+            const qreal bottom = top + block->height();
+            QVERIFY2(bottom <= area->height() || top >= area->height(),
+                     qPrintable(QStringLiteral("%1 from %2 to %3, the view ends at %4")
+                                    .arg(block->objectName()).arg(top).arg(bottom).arg(area->height())));
+            whole += bottom <= area->height();
+        }
+        QVERIFY(whole >= 2);
+        // The rest is a scroll away.
+        QVERIFY(area->property("contentHeight").toReal() >= column->height() + 48);
+    }
+
     void getStartedEndsTheFirstRunAndOpensSignIn()
     {
         PageHarness h;
@@ -593,6 +760,15 @@ private slots:
         const QString text = report->property("text").toString();
         QVERIFY2(text.startsWith(QStringLiteral("Cannot draw the broken page\n\n")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("notGiven")), qPrintable(text));
+
+        // The code box scrolls as a whole: the scrolling area reaches its edges, and the text starts
+        // 16 px in, so a long line runs on to the edge.
+        auto* box = boundary->findChild<QQuickItem*>(QStringLiteral("errorBox"));
+        auto* area = boundary->findChild<QQuickItem*>(QStringLiteral("errorReportArea"));
+        QVERIFY(box && area);
+        QCOMPARE(measure(area, box, Edge::LeftInside), 0.0);
+        QCOMPARE(measure(area, box, Edge::RightInside), 0.0);
+        QCOMPARE(measure(report, box, Edge::LeftInside), 16.0);
     }
 };
 

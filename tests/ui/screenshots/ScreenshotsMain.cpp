@@ -84,6 +84,15 @@ void signIn(AppState& state, bool withEmail)
     state.setLastSyncAt(QStringLiteral("2026-12-15T09:41:00.000Z"));
 }
 
+// The act of a scene that scrolls the page until the item named `objectName` is in view.
+std::function<void(test::PageHarness&)> scrolledTo(const char* objectName)
+{
+    return [objectName](test::PageHarness& h) {
+        test::PageHarness::settle();
+        test::PageHarness::scrollIntoView(h.find(QString::fromLatin1(objectName)));
+    };
+}
+
 // A scene: how the state looks before the window is drawn, and what the user has done since.
 struct Scene
 {
@@ -92,27 +101,41 @@ struct Scene
     std::function<void(test::PageHarness&)> act = [](test::PageHarness&) {};
     // The scene needs the local cloud service.
     bool online = false;
+    // A passing state to catch ("Copied!", a spinning "Sync"): done once the page has settled, right
+    // before the picture is taken.
+    std::function<void(test::PageHarness&)> moment = {};
+    // A page taller than the window: also drawn scrolled to its end, as "<name>-bottom".
+    bool alsoAtBottom = false;
 };
 
 const Scene SCENES[] = {
     { "loading", [](test::PageHarness&) {} },
-    { "setup-unknown",
-      [](test::PageHarness& h) {
-          h.state.setLoading(false);
-          h.notifications.setManual(true); // the permission check never answers
-      } },
-    { "setup-granted", [](test::PageHarness& h) { h.state.setLoading(false); } },
-    { "setup-protection-off", [](test::PageHarness& h) { h.state.setLoading(false); },
-      [](test::PageHarness& h) { h.models.setup()->toggleProtection(); } },
-    { "setup-saving",
-      [](test::PageHarness& h) {
-          h.state.setLoading(false);
-          h.store.setManual(true); // the settings file never opens
-      },
-      [](test::PageHarness& h) {
-          QTRY_VERIFY(h.models.setup()->permissionGranted());
-          h.models.setup()->continueSetup();
-      } },
+    { .name = "setup-unknown",
+      .prepare =
+          [](test::PageHarness& h) {
+              h.state.setLoading(false);
+              h.notifications.setManual(true); // the permission check never answers
+          },
+      .alsoAtBottom = true },
+    { .name = "setup-granted",
+      .prepare = [](test::PageHarness& h) { h.state.setLoading(false); },
+      .alsoAtBottom = true },
+    { .name = "setup-protection-off",
+      .prepare = [](test::PageHarness& h) { h.state.setLoading(false); },
+      .act = [](test::PageHarness& h) { h.models.setup()->toggleProtection(); },
+      .alsoAtBottom = true },
+    { .name = "setup-saving",
+      .prepare =
+          [](test::PageHarness& h) {
+              h.state.setLoading(false);
+              h.store.setManual(true); // the settings file never opens
+          },
+      .act =
+          [](test::PageHarness& h) {
+              QTRY_VERIFY(h.models.setup()->permissionGranted());
+              h.models.setup()->continueSetup();
+          },
+      .alsoAtBottom = true },
     { "login-select", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); } },
     { "login-email-error", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); },
       [](test::PageHarness& h) {
@@ -134,6 +157,12 @@ const Scene SCENES[] = {
           h.models.login()->connectWithCode();
       },
       true },
+    { "login-code-error", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); },
+      [](test::PageHarness& h) {
+          h.models.login()->chooseCode();
+          h.models.login()->setCode(QStringLiteral("abc12"));
+          h.models.login()->connectWithCode();
+      } },
     { "settings-connected",
       [](test::PageHarness& h) {
           showPage(h, AppState::PageId::Settings);
@@ -149,9 +178,23 @@ const Scene SCENES[] = {
           showPage(h, AppState::PageId::Settings);
           signIn(h.state, true);
       },
+      scrolledTo("logOutButton") },
+    { .name = "settings-syncing",
+      .prepare =
+          [](test::PageHarness& h) {
+              showPage(h, AppState::PageId::Settings);
+              signIn(h.state, true);
+          },
+      // A quarter of the spin, well inside its second.
+      .moment =
+          [](test::PageHarness& h) {
+              h.models.settings()->sync();
+              QTest::qWait(250);
+          } },
+    { "settings-local-only",
       [](test::PageHarness& h) {
-          test::PageHarness::settle();
-          test::PageHarness::scrollIntoView(h.find(QStringLiteral("logOutButton")));
+          showPage(h, AppState::PageId::Settings);
+          h.state.setLocalOnlyMode(true);
       } },
     { "settings-not-connected", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); } },
     { "settings-start-at-login-failed", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); },
@@ -166,6 +209,12 @@ const Scene SCENES[] = {
           showPage(h, AppState::PageId::Settings);
           h.state.setAuth(QStringLiteral("token"), std::nullopt);
       } },
+    { "settings-signed-in-without-workspace-scrolled-down",
+      [](test::PageHarness& h) {
+          showPage(h, AppState::PageId::Settings);
+          h.state.setAuth(QStringLiteral("token"), std::nullopt);
+      },
+      scrolledTo("logOutButton") },
     { "main-default", [](test::PageHarness& h) { h.becomeRunning(); } },
     { "main-paused",
       [](test::PageHarness& h) {
@@ -205,6 +254,19 @@ const Scene SCENES[] = {
           h.becomeRunning();
           h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
       } },
+    { .name = "detection-copied",
+      .prepare =
+          [](test::PageHarness& h) {
+              h.becomeRunning();
+              h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+          },
+      // "Copied!" holds for 1.5 s; the picture waits only for the button's fade to half opacity.
+      .moment =
+          [](test::PageHarness& h) {
+              h.models.detection()->copySafe();
+              QTRY_VERIFY(h.models.detection()->copied());
+              QTest::qWait(200);
+          } },
     { "detection-warning",
       [](test::PageHarness& h) {
           h.becomeRunning();
@@ -226,11 +288,12 @@ const Scene SCENES[] = {
 };
 
 // The error screen as a page that fails to draw leaves it: the message and the QML engine's own
-// error list.
+// error list. The page fails on its missing model alone, before any binding could read it, so the
+// run prints nothing that looks like a failure of the tool.
 void showError(test::PageHarness& h)
 {
     QQmlComponent broken(h.view().engine());
-    broken.setData("import QtQuick\nItem {\n    required property QtObject model\n    Text { text: model.title }\n}\n",
+    broken.setData("import QtQuick\nItem {\n    required property QtObject model\n}\n",
                    QUrl(QStringLiteral("qrc:/qt/qml/Corvane/qml/pages/SettingsPage.qml")));
     std::unique_ptr<QObject> page(broken.create());
     QStringList errors;
@@ -240,9 +303,16 @@ void showError(test::PageHarness& h)
                               Q_ARG(QVariant, errors.join(u'\n')));
 }
 
-bool render(test::PageHarness& h, const QDir& out, const QString& name)
+// Moves the page's scrolling content area to its end.
+void scrollToEnd(test::PageHarness& h)
 {
-    test::PageHarness::settle();
+    QQuickItem* area = h.find(QStringLiteral("centredContent"));
+    const qreal end = area->property("contentHeight").toReal() - area->height();
+    area->setProperty("contentY", std::max<qreal>(0, end));
+}
+
+bool save(test::PageHarness& h, const QDir& out, const QString& name)
+{
     const QString path = out.filePath(name + QStringLiteral(".png"));
     if (!h.view().grabWindow().save(path)) {
         std::fprintf(stderr, "corvane-screenshots: cannot write %s\n", qPrintable(path));
@@ -300,13 +370,22 @@ int main(int argc, char** argv)
             continue;
         }
         scene.act(h);
-        ok = render(h, out, QString::fromLatin1(scene.name)) && ok;
+        test::PageHarness::settle();
+        if (scene.moment)
+            scene.moment(h);
+        const QString name = QString::fromLatin1(scene.name);
+        ok = save(h, out, name) && ok;
+        if (scene.alsoAtBottom) {
+            scrollToEnd(h);
+            ok = save(h, out, name + QStringLiteral("-bottom")) && ok;
+        }
     }
     test::PageHarness h;
     h.becomeRunning();
     if (h.load()) {
         showError(h);
-        ok = render(h, out, QStringLiteral("error")) && ok;
+        test::PageHarness::settle();
+        ok = save(h, out, QStringLiteral("error")) && ok;
     } else {
         ok = false;
     }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvane
 
-// A card that is one big button: a 40 px icon tile and a title over a description, left-aligned.
+// An elevated card that is one big button: a 40 px icon tile and a title over a description, left-aligned.
 // Its border takes `hoverBorderColor` on hover.
 T.AbstractButton {
     id: control
@@ -22,13 +22,15 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title
 
-    background: Rectangle {
-        radius: Theme.radiusCard
-        color: Theme.white
-        border.width: 1
-        border.color: control.hovered ? control.hoverBorderColor : Theme.slate10
+    // The elevated card's surface and shadow; the border takes the hover colour.
+    background: Item {
+        Card {
+            anchors.fill: parent
+            enters: false
+            border.color: control.hovered ? control.hoverBorderColor : Theme.slate10
 
-        Behavior on border.color { ColorAnimation { duration: Theme.colorChangeMs } }
+            Behavior on border.color { ColorAnimation { duration: Theme.colorChangeMs } }
+        }
 
         FocusRing {
             baseRadius: Theme.radiusCard

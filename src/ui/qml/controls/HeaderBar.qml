@@ -14,13 +14,15 @@ Rectangle {
 
     signal back()
 
+    // 12 px above and below the 32 px logo, on every page: a taller header button does not move the
+    // logo and the title, it reaches into the padding instead.
     implicitHeight: 56
     color: Theme.slate
 
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.rightMargin: actionRow.width > 0 ? 16 + actionRow.width + 8 : 16
         anchors.topMargin: 12
         anchors.bottomMargin: 12
         spacing: bar.showBack ? 12 : 8
@@ -42,17 +44,21 @@ Rectangle {
         }
 
         StyledText {
+            objectName: "headerTitle"
+            Layout.fillWidth: true
             textStyle: "headerTitle"
             text: bar.title
             wrapMode: Text.NoWrap
+            elide: Text.ElideRight
         }
+    }
 
-        Item { Layout.fillWidth: true }
+    Row {
+        id: actionRow
 
-        Row {
-            id: actionRow
-
-            spacing: 8
-        }
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
     }
 }

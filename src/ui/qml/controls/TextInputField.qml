@@ -3,10 +3,15 @@ import QtQuick.Controls.Basic as Controls
 import Corvane
 
 // A text field: white, a 1 px slate border that turns orange while focused, 6 px corners, 16 px
-// slate text and a faint placeholder.
+// slate text and a faint placeholder. Its height is the border, the padding and one line of
+// `lineHeight` px, whatever the font's own line spacing; the text is centred in it.
 Controls.TextField {
     id: field
 
+    property int lineHeight: 24
+
+    implicitHeight: 1 + topPadding + lineHeight + bottomPadding + 1
+    verticalAlignment: TextInput.AlignVCenter
     leftPadding: 16
     rightPadding: 16
     topPadding: 10

@@ -161,9 +161,12 @@ Rectangle {
                     text: "Sanitized Preview"
                 }
 
+                // The box scrolls inside its border: the 12 px padding scrolls with the text, and the
+                // scroll bars run along the border's inner edge.
                 Rectangle {
+                    objectName: "previewFrame"
                     Layout.fillWidth: true
-                    implicitHeight: Math.min(128, previewText.implicitHeight + 24)
+                    implicitHeight: Math.min(128, previewText.implicitHeight + 2 * (1 + 12))
                     radius: Theme.radiusTile
                     color: Theme.green50
                     border.width: 1
@@ -173,21 +176,23 @@ Rectangle {
                         id: previewBox
 
                         anchors.fill: parent
-                        anchors.margins: 12
+                        anchors.margins: 1
                         clip: true
-                        contentWidth: previewText.width
-                        contentHeight: previewText.implicitHeight
+                        contentWidth: previewText.width + 2 * 12
+                        contentHeight: previewText.implicitHeight + 2 * 12
                         boundsBehavior: Flickable.StopAtBounds
 
-                        Controls.ScrollBar.vertical: ThemedScrollBar {}
+                        Controls.ScrollBar.vertical: ThemedScrollBar { objectName: "previewScrollBar" }
                         Controls.ScrollBar.horizontal: ThemedScrollBar {}
 
                         Text {
                             id: previewText
 
                             objectName: "previewText"
+                            x: 12
+                            y: 12
                             // Wraps between words; a word wider than the box makes it scroll sideways.
-                            width: Math.max(previewBox.width, longestWord.advanceWidth)
+                            width: Math.max(previewBox.width - 2 * 12, longestWord.advanceWidth)
                             text: page.model.preview
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap

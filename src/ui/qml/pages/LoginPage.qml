@@ -173,11 +173,12 @@ PageFrame {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     horizontalAlignment: Text.AlignHCenter
-                    textFormat: Text.StyledText
+                    // Rich text for the address's medium weight, which the lighter markup cannot name.
+                    textFormat: Text.RichText
                     // The address as typed, escaped: it is text, never markup.
-                    text: "We sent a magic link to <font color=\"" + Theme.slate + "\"><b>"
+                    text: "We sent a magic link to <span style=\"color: " + Theme.slate + "; font-weight: 500\">"
                           + page.model.email.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                          + "</b></font>"
+                          + "</span>"
                 }
 
                 StyledText {
@@ -230,6 +231,7 @@ PageFrame {
                     Layout.fillWidth: true
                     topPadding: 12
                     bottomPadding: 12
+                    lineHeight: 28
                     horizontalAlignment: TextInput.AlignHCenter
                     font.family: Theme.monoFamily
                     font.pixelSize: 20

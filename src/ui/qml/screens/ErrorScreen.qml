@@ -26,7 +26,10 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
+        // The code box scrolls as a whole, its 16 px padding with the text, so a long line runs on
+        // to the box's edge and reads as scrollable rather than cut.
         Rectangle {
+            objectName: "errorBox"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(report.implicitHeight + 32, parent.height - y)
             radius: 8
@@ -35,11 +38,11 @@ Rectangle {
             Flickable {
                 id: box
 
+                objectName: "errorReportArea"
                 anchors.fill: parent
-                anchors.margins: 16
                 clip: true
-                contentWidth: report.implicitWidth
-                contentHeight: report.implicitHeight
+                contentWidth: report.implicitWidth + 32
+                contentHeight: report.implicitHeight + 32
                 boundsBehavior: Flickable.StopAtBounds
 
                 Controls.ScrollBar.horizontal: Controls.ScrollBar {}
@@ -49,6 +52,8 @@ Rectangle {
                     id: report
 
                     objectName: "errorReport"
+                    x: 16
+                    y: 16
                     text: screen.message + "\n\n" + screen.stack
                     font.family: Qt.platform.os === "osx" ? "Menlo" : "monospace"
                     font.pixelSize: 12
