@@ -2,8 +2,8 @@
 // authority made by openssl, real sockets, real QNetworkAccessManager.
 
 #include "core/cloud/CloudClient.h"
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // The network policy: which addresses each access admits, and what a real request through the
 // manager does when refused (nothing leaves the process), allowed, or redirected elsewhere.
 
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 #include "core/network/NetworkPolicy.h"
 
 #include <QNetworkReply>

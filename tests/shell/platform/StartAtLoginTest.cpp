@@ -1,8 +1,8 @@
 // The settings page's "Start at Login" switch over the real autostart facility, against a temporary
 // XDG_CONFIG_HOME: the entries it writes are checked with desktop-file-validate.
 
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
 #include "shell/platform/StartAtLogin.h"
 #include "shell/platform/XdgAutostart.h"
 #include "ui/models/SettingsPageModel.h"

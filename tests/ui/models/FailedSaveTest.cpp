@@ -4,11 +4,11 @@
 // written again, the next save carries none of the refused changes.
 
 #include "core/cloud/CloudClient.h"
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "core/network/NetworkPolicy.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
-#include "ui/ScriptedFacilities.h"
+#include "support/ScriptedFacilities.h"
 #include "ui/models/LoginPageModel.h"
 #include "ui/models/SettingsPageModel.h"
 #include "ui/models/SetupPageModel.h"

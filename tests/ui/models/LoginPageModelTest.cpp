@@ -3,12 +3,12 @@
 // store facility that can be told to fail.
 
 #include "ui/models/LoginPageModel.h"
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
-#include "core/support/LogCapture.h"
-#include "ui/ScriptedFacilities.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedFacilities.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "ui/models/SetupPageModel.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
-#include "core/support/LogCapture.h"
-#include "ui/ScriptedFacilities.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedFacilities.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

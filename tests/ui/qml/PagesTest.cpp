@@ -3,7 +3,7 @@
 
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
-#include "ui/support/PageHarness.h"
+#include "support/PageHarness.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -4,12 +4,12 @@
 //
 //   corvane-screenshots <output directory>
 
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 #include "core/json/PolicyJson.h"
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
-#include "ui/support/PageHarness.h"
+#include "support/PageHarness.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // settings file, started the way the program starts it.
 
 #include "core/controller/AppController.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -3,7 +3,7 @@
 // Notification and link facilities whose answers a page test scripts, failures included. They
 // complete through DeferredCalls, so a test can also hold an answer back (manual mode).
 
-#include "core/fakes/DeferredCalls.h"
+#include "support/DeferredCalls.h"
 #include "core/platform/LinkFacility.h"
 #include "core/platform/NotificationFacility.h"
 

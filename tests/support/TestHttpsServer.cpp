@@ -1,4 +1,4 @@
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestHttpsServer.h"
 
 #include <QFile>
 #include <QSslCertificate>

@@ -10,7 +10,7 @@
 #include "core/platform/NotificationFacility.h"
 #include "core/platform/StartAtLoginFacility.h"
 #include "core/platform/WindowFacility.h"
-#include "core/fakes/DeferredCalls.h"
+#include "support/DeferredCalls.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ui/support/PageHarness.h"
+#include "support/PageHarness.h"
 
 #include "ui/PageEngine.h"
 #include "ui/theme/Assets.h"
