@@ -8,7 +8,6 @@
 #include "core/network/NetworkPolicy.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
-#include "support/ScriptedFacilities.h"
 #include "ui/models/LoginPageModel.h"
 #include "ui/models/SettingsPageModel.h"
 #include "ui/models/SetupPageModel.h"
@@ -49,7 +48,7 @@ struct Fixture
     test::FakeClock clock;
     test::FakeNotifications notifications;
     test::FakeWindow window;
-    test::ScriptedLinks links;
+    test::FakeLinks links;
     test::FakeStartAtLogin startAtLogin;
     core::JsonFileStoreFacility store { home.path() };
     core::SettingsStore settings { store };
