@@ -11,8 +11,8 @@
 //
 // usage: corvane-e2e-fake-cloud DIRECTORY PORT
 
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

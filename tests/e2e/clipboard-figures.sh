@@ -13,14 +13,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/e2e-lib.sh"
 
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir> [program]" >&2; exit 2; }
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
-e2e_init "$1"
+e2e_begin "$1"
 CORVANE=${2:-$BIN/corvane}
-start_xvfb
-start_session_bus
-start_fake_notifications
-start_sni_host
+start_session sni
 write_settings '{"first_run_completed": true}'
 xsel --clipboard --clear 2>/dev/null || true
 hz=$(getconf CLK_TCK)

@@ -12,7 +12,9 @@ APP_PID=""         # the program under test, while it runs
 NOTIFY_LOG=""      # one JSON line per Notify the program sent
 E2E_FAILURES=0
 
-now_ms() { date +%s%3N; }
+# now_ms and wait_until, shared with the Wayland sessions.
+# shellcheck source=tests/e2e/wait.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 # e2e_init BUILD-DIR: checks the binaries, creates the temporary session directories.
 e2e_init() {
@@ -35,6 +37,13 @@ e2e_init() {
     SETTINGS_FILE="$XDG_DATA_HOME/com.quellbar.desktop/quellbar.json"
     NOTIFY_LOG="$WORK/notifications.jsonl"
     : >"$NOTIFY_LOG"
+}
+
+# e2e_begin BUILD-DIR: e2e_init, with e2e_cleanup on exit and an interrupt ending the run.
+e2e_begin() {
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+    e2e_init "$1"
 }
 
 # Always succeeds, so the EXIT trap runs to its end and leaves nothing behind.
@@ -71,16 +80,6 @@ stop_pid() {
     return 0
 }
 
-# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds; fails on the deadline.
-wait_until() {
-    local deadline=$(($(now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
 start_xvfb() {
     local fifo="$WORK/displayfd"
     mkfifo "$fifo"
@@ -105,10 +104,19 @@ bus_name_owned() {
         "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
 
-start_fake_notifications() {
-    "$BIN/corvane-fake-notifications" "$NOTIFY_LOG" 2>"$WORK/fake-notifications.log" &
+# start_bus_service NAME LOG COMMAND...: starts COMMAND in the background (its errors to LOG) and
+# waits until it owns NAME on the session bus.
+start_bus_service() {
+    local name=$1 log=$2
+    shift 2
+    "$@" 2>"$log" &
     track $!
-    wait_until 10 bus_name_owned org.freedesktop.Notifications
+    wait_until 10 bus_name_owned "$name"
+}
+
+start_fake_notifications() {
+    start_bus_service org.freedesktop.Notifications "$WORK/fake-notifications.log" \
+        "$BIN/corvane-fake-notifications" "$NOTIFY_LOG"
 }
 
 # The XEmbed tray panel, top right; its window is named "panel".
@@ -131,12 +139,25 @@ start_trayer() {
     return 1
 }
 
-# start_session: the whole isolated desktop the program runs in.
-start_session() {
-    start_xvfb || { echo "Xvfb did not start" >&2; return 1; }
+# start_services TRAY: what a desktop runs beside its display: the session bus, the fake
+# notification server and a tray, "trayer" (XEmbed, on the X display), "sni" (the D-Bus tray host
+# below) or "none".
+start_services() {
     start_session_bus || { echo "the session bus did not start" >&2; return 1; }
     start_fake_notifications || { echo "the fake notification server did not start" >&2; return 1; }
-    start_trayer || { echo "trayer did not start" >&2; return 1; }
+    case $1 in
+    trayer) start_trayer || { echo "trayer did not start" >&2; return 1; } ;;
+    sni) start_sni_host || { echo "the tray host did not start" >&2; return 1; } ;;
+    none) ;;
+    *) echo "start_services: no tray named $1" >&2; return 1 ;;
+    esac
+}
+
+# start_session [TRAY]: the whole isolated desktop the program runs in: Xvfb and the services, with
+# trayer unless TRAY names another.
+start_session() {
+    start_xvfb || { echo "Xvfb did not start" >&2; return 1; }
+    start_services "${1:-trayer}"
 }
 
 # launch_app LOG-NAME: starts the program (CORVANE when set, else the build's) in the background;
@@ -332,9 +353,7 @@ SNI_ITEMS=""
 start_sni_host() {
     SNI_ITEMS="$WORK/sni-items.txt"
     : >"$SNI_ITEMS"
-    "$BIN/corvane-e2e-sni-host" watch "$SNI_ITEMS" 2>"$WORK/sni-host.log" &
-    track $!
-    wait_until 10 bus_name_owned org.kde.StatusNotifierWatcher
+    start_bus_service org.kde.StatusNotifierWatcher "$WORK/sni-host.log" "$BIN/corvane-e2e-sni-host" watch "$SNI_ITEMS"
 }
 # The bus name of the last tray item that registered (the program under test, once it runs).
 sni_item() { tail -n 1 "$SNI_ITEMS" | cut -d' ' -f1; }

@@ -18,9 +18,7 @@ IDLE_SECONDS=${2:-60}
 COPIES=${3:-10}
 SOAK_SCANS=${4:-1000}
 LAUNCHES=${5:-5}
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
-e2e_init "$1"
+e2e_begin "$1"
 start_session
 write_settings '{"first_run_completed": true}'
 xsel --clipboard --clear 2>/dev/null || true

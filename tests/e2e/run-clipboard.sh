@@ -13,14 +13,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/e2e-lib.sh"
 
 [ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_begin "$1"
 trap 'echo "run-clipboard.sh: a step failed unexpectedly at line $LINENO" >&2' ERR
-e2e_init "$1"
-start_xvfb
-start_session_bus
-start_fake_notifications
-start_sni_host
+start_session sni
 
 DETECTED="Sensitive Data Detected"
 TOO_LARGE="Clipboard Too Large"

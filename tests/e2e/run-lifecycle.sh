@@ -13,9 +13,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir> [pairs]" >&2; exit 2; }
 PAIRS=${2:-20}
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
-e2e_init "$1"
+e2e_begin "$1"
 start_session
 
 ACCESS_KEY_TEXT="AKIAIOSFODNN7EXAMPLE"

@@ -11,9 +11,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/e2e-lib.sh"
 
 [ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
-e2e_init "$1"
+e2e_begin "$1"
 
 ACCESS_KEY_TEXT="AKIAIOSFODNN7EXAMPLE"
 DETECTED="Sensitive Data Detected"

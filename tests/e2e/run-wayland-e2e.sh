@@ -20,15 +20,12 @@ if [ -z "${WAYLAND_WORK:-}" ]; then
     wayland_as_session_user "$0"
 fi
 
+e2e_begin "$WAYLAND_WORK"
 trap 'stop_sway; e2e_cleanup' EXIT
-trap 'exit 130' INT TERM
-e2e_init "$WAYLAND_WORK"
 start_sway || exit $?
 export XDG_SESSION_TYPE=wayland
-start_session_bus || { echo "the session bus did not start" >&2; exit 1; }
-start_fake_notifications || { echo "the fake notification server did not start" >&2; exit 1; }
 # A panel with a tray, as a desktop has: without one, closing the window minimises it instead.
-start_sni_host || { echo "the tray host did not start" >&2; exit 1; }
+start_services sni || exit 1
 
 # sway_window PID: "VISIBLE FOCUSED" (true/false: whether any window of process PID is); fails
 # when the process has no window.

@@ -14,9 +14,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/wayland-session.sh"
 
 [ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
-e2e_init "$1"
+e2e_begin "$1"
 unset QT_QPA_PLATFORM # the program's own choice is under test
 export XDG_SESSION_TYPE=wayland
 
@@ -36,8 +34,7 @@ export WAYLAND_DISPLAY=wayland-w
 DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WESTON_LOG" | head -1)
 export DISPLAY
 echo "weston on $WAYLAND_DISPLAY, XWayland on $DISPLAY"
-start_session_bus || { echo "the session bus did not start" >&2; exit 1; }
-start_fake_notifications || { echo "the fake notification server did not start" >&2; exit 1; }
+start_services none || exit 1
 
 DETECTED="Sensitive Data Detected"
 write_settings '{"first_run_completed": true}'

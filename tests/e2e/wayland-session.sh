@@ -42,17 +42,8 @@ wayland_as_session_user() {
     exit "$status"
 }
 
-wayland_now_ms() { date +%s%3N; }
-
-# wayland_wait SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds; fails on the deadline.
-wayland_wait() {
-    local deadline=$(($(wayland_now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(wayland_now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
+# shellcheck source=tests/e2e/wait.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 sway_socket() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' -type s -printf '%f\n' | grep -v lock | head -1; }
 sway_ready() { [ -n "$(sway_socket)" ] && [ -n "$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'sway-ipc.*.sock')" ]; }
@@ -67,7 +58,7 @@ start_sway() {
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$WAYLAND_WORK/sway.conf" >"$WAYLAND_WORK/sway.log" 2>&1 &
     SWAY_PID=$!
-    if ! wayland_wait 20 sway_ready; then
+    if ! wait_until 20 sway_ready; then
         echo "SKIP: sway did not start:"
         tail -5 "$WAYLAND_WORK/sway.log"
         return 77

@@ -14,9 +14,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 [ $# -eq 2 ] || { echo "usage: $0 <build-dir> <project-version>" >&2; exit 2; }
 VERSION=$2
-trap e2e_cleanup EXIT
-trap 'exit 130' INT TERM
-e2e_init "$1"
+e2e_begin "$1"
 
 OUT="$WORK/package"
 ROOT="$WORK/root"

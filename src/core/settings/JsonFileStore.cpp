@@ -1,6 +1,7 @@
 #include "core/settings/JsonFileStore.h"
 
 #include "core/json/JsonWriter.h"
+#include "core/settings/JsonObjectStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -177,42 +178,21 @@ QByteArray prettyJson(const QJsonObject& object)
     return out;
 }
 
-class JsonFileStore final : public KeyValueStore
+class JsonFileStore final : public JsonObjectStore
 {
 public:
     JsonFileStore(QString path, QJsonObject contents, bool autoSave)
-        : m_path(std::move(path))
-        , m_contents(contents)
+        : JsonObjectStore(contents)
+        , m_path(std::move(path))
         , m_saved(std::move(contents))
         , m_autoSave(autoSave)
     {
     }
 
-    void get(const QString& key, Completion<std::optional<QJsonValue>> done) override
-    {
-        const auto found = m_contents.constFind(key);
-        std::optional<QJsonValue> value;
-        if (found != m_contents.constEnd())
-            value = found.value();
-        completeLater(done, Outcome<std::optional<QJsonValue>>(std::move(value)));
-    }
-
-    void set(const QString& key, const QJsonValue& value, Completion<void> done) override
-    {
-        m_contents.insert(key, value);
-        changed(std::move(done));
-    }
-
-    void remove(const QString& key, Completion<void> done) override
-    {
-        m_contents.remove(key);
-        changed(std::move(done));
-    }
-
     void save(Completion<void> done) override { completeLater(done, write()); }
 
 private:
-    void changed(Completion<void> done) { completeLater(done, m_autoSave ? write() : Outcome<void>()); }
+    void changed(Completion<void> done) override { completeLater(done, m_autoSave ? write() : Outcome<void>()); }
 
     // Writes the store to its file. When that fails, the store goes back to what the file holds, so
     // a change that could not be saved is not read back later, nor written by the next save.
@@ -260,7 +240,6 @@ private:
     }
 
     const QString m_path;
-    QJsonObject m_contents;
     QJsonObject m_saved; // what the file holds
     const bool m_autoSave;
 };

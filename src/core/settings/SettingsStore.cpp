@@ -2,6 +2,7 @@
 
 #include "core/async/Sequence.h"
 #include "core/log/Console.h"
+#include "core/settings/JsonObjectStore.h"
 
 #include <array>
 #include <deque>
@@ -44,31 +45,13 @@ struct SettingsStore::Queue
 namespace {
 
 // The settings of a run whose file cannot be opened: kept in memory, gone when the program ends.
-class MemoryStore final : public KeyValueStore
+class MemoryStore final : public JsonObjectStore
 {
 public:
-    void get(const QString& key, Completion<std::optional<QJsonValue>> done) override
-    {
-        const auto found = m_contents.constFind(key);
-        std::optional<QJsonValue> value;
-        if (found != m_contents.constEnd())
-            value = found.value();
-        completeLater(done, Outcome<std::optional<QJsonValue>>(std::move(value)));
-    }
-    void set(const QString& key, const QJsonValue& value, Completion<void> done) override
-    {
-        m_contents.insert(key, value);
-        completeLater(done, {});
-    }
-    void remove(const QString& key, Completion<void> done) override
-    {
-        m_contents.remove(key);
-        completeLater(done, {});
-    }
     void save(Completion<void> done) override { completeLater(done, {}); }
 
 private:
-    QJsonObject m_contents;
+    void changed(Completion<void> done) override { completeLater(done, {}); }
 };
 
 // A change followed by its own save; the save is skipped when the change failed.

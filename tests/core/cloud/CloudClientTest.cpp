@@ -2,8 +2,8 @@
 // authority made by openssl, real sockets, real QNetworkAccessManager.
 
 #include "core/cloud/CloudClient.h"
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -11,10 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -94,9 +91,8 @@ private:
     // twice, before the operation returned, or off the GUI thread); cleanup() fails the test on one.
     std::optional<Outcome<QJsonValue>> await(const Start& start);
     std::optional<Outcome<QJsonValue>> request(const QString& path, const RequestOptions& options = {});
-    bool startServer(TestHttpsServer& server, const QString& certificateName);
 
-    QTemporaryDir m_certificates;
+    TrustedCertificates m_certificates;
     TestHttpsServer m_server;
     TestHttpsServer m_otherOrigin;
     TestHttpsServer m_selfSigned;
@@ -110,19 +106,12 @@ void CloudClientTest::initTestCase()
 {
     if (TestCertificates::opensslProgram().isEmpty())
         QSKIP("the openssl command is missing (scripts/setup installs it); no test certificates can be made");
-    QVERIFY(m_certificates.isValid());
     QString error;
-    QVERIFY2(TestCertificates::make(m_certificates.path(), &error), qPrintable(error));
-
-    // Trusted by this process only; the system's store is left alone.
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(QSslCertificate::fromPath(m_certificates.filePath(QStringLiteral("ca.crt"))));
-    QSslConfiguration::setDefaultConfiguration(configuration);
-
-    QVERIFY(startServer(m_server, QStringLiteral("server")));
-    QVERIFY(startServer(m_otherOrigin, QStringLiteral("server")));
-    QVERIFY(startServer(m_selfSigned, QStringLiteral("selfsigned")));
-    QVERIFY(startServer(m_otherHostName, QStringLiteral("otherhost")));
+    QVERIFY2(m_certificates.make(&error), qPrintable(error));
+    QVERIFY2(m_certificates.start(m_server, &error), qPrintable(error));
+    QVERIFY2(m_certificates.start(m_otherOrigin, &error), qPrintable(error));
+    QVERIFY2(m_certificates.start(m_selfSigned, &error, QStringLiteral("selfsigned")), qPrintable(error));
+    QVERIFY2(m_certificates.start(m_otherHostName, &error, QStringLiteral("otherhost")), qPrintable(error));
     m_client = std::make_unique<CloudClient>(m_server.origin(), m_network);
 }
 
@@ -130,16 +119,6 @@ void CloudClientTest::cleanup()
 {
     const QStringList breaches = std::exchange(m_contractBreaches, {});
     QVERIFY2(breaches.isEmpty(), qPrintable(breaches.join(QStringLiteral("; "))));
-}
-
-bool CloudClientTest::startServer(TestHttpsServer& server, const QString& certificateName)
-{
-    QString error;
-    const bool listening = server.listen(m_certificates.filePath(certificateName + QStringLiteral(".crt")),
-                                         m_certificates.filePath(certificateName + QStringLiteral(".key")), &error);
-    if (!listening)
-        qWarning().noquote() << error;
-    return listening;
 }
 
 std::optional<Outcome<QJsonValue>> CloudClientTest::await(const Start& start)

@@ -1,6 +1,6 @@
 #include "core/controller/AppController.h"
-#include "core/support/CoreApp.h"
-#include "core/support/LogCapture.h"
+#include "support/CoreApp.h"
+#include "support/LogCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

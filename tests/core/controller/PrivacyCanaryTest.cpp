@@ -2,8 +2,8 @@
 // notification and window, a too-large text, a clipboard error, a forced scan) and must leave no trace
 // in anything logged or stored.
 
-#include "core/support/CoreApp.h"
-#include "core/support/LogCapture.h"
+#include "support/CoreApp.h"
+#include "support/LogCapture.h"
 
 #include <QJsonDocument>
 #include <QTest>

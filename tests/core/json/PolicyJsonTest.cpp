@@ -2,6 +2,7 @@
 // (member order, escaping).
 
 #include "core/json/PolicyJson.h"
+#include "support/Values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,10 +48,7 @@ char* toString(const Rule& rule)
 
 namespace {
 
-QJsonObject object(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
+using test::object;
 
 QJsonValue member(const char* json)
 {

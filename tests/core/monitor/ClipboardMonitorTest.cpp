@@ -1,4 +1,4 @@
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "core/monitor/ClipboardMonitor.h"
 #include "engine/policy/DefaultRules.h"
 

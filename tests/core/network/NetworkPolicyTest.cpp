@@ -1,16 +1,13 @@
 // The network policy: which addresses each access admits, and what a real request through the
 // manager does when refused (nothing leaves the process), allowed, or redirected elsewhere.
 
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 #include "core/network/NetworkPolicy.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,17 +25,10 @@ private slots:
     {
         if (test::TestCertificates::opensslProgram().isEmpty())
             return; // the redirect cases skip themselves
-        QVERIFY(m_certificates.isValid());
         QString error;
-        QVERIFY2(test::TestCertificates::make(m_certificates.path(), &error), qPrintable(error));
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(QSslCertificate::fromPath(m_certificates.filePath(QStringLiteral("ca.crt"))));
-        QSslConfiguration::setDefaultConfiguration(configuration);
-        for (test::TestHttpsServer* server : { &m_server, &m_otherOrigin }) {
-            QVERIFY2(server->listen(m_certificates.filePath(QStringLiteral("server.crt")),
-                                    m_certificates.filePath(QStringLiteral("server.key")), &error),
-                     qPrintable(error));
-        }
+        QVERIFY2(m_certificates.make(&error), qPrintable(error));
+        QVERIFY2(m_certificates.start(m_server, &error), qPrintable(error));
+        QVERIFY2(m_certificates.start(m_otherOrigin, &error), qPrintable(error));
         m_haveServers = true;
     }
 
@@ -190,7 +180,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_certificates;
+    test::TrustedCertificates m_certificates;
     test::TestHttpsServer m_server;
     test::TestHttpsServer m_otherOrigin;
     bool m_haveServers = false;

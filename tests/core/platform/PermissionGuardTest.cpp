@@ -1,8 +1,8 @@
 // The permission set of the program's manifest against the operation table, and the guarded
 // facilities: a refused call completes later with a PermissionError and never reaches the facility.
 
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
 #include "core/platform/PermissionGuard.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "core/platform/PlatformOperations.h"
 
 #include <QTest>

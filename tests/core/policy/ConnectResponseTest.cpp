@@ -1,5 +1,5 @@
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
 #include "core/policy/ConnectResponse.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 
 #include "core/settings/JsonFileStore.h"
 
-#include "core/settings/AwaitOutcome.h"
+#include "support/AwaitOutcome.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "core/settings/SettingsStore.h"
 
-#include "core/fakes/FakeKeyValueStore.h"
-#include "core/settings/AwaitOutcome.h"
+#include "support/FakeKeyValueStore.h"
+#include "support/AwaitOutcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

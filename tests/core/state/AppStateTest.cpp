@@ -1,4 +1,4 @@
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "core/state/AppState.h"
 #include "engine/policy/DefaultRules.h"
 

@@ -1,7 +1,7 @@
 // The native commands: their answers and rejections, that they leave the clipboard and the log
 // alone, and that the work runs on the thread pool while the answer comes back on the GUI thread.
 
-#include "core/support/LogCapture.h"
+#include "support/LogCapture.h"
 #include "shell/commands/CommandRegistry.h"
 
 #include <QClipboard>

@@ -1,10 +1,9 @@
 // The settings page's "Start at Login" switch over the real autostart facility, against a temporary
 // XDG_CONFIG_HOME: the entries it writes are checked with desktop-file-validate.
 
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
 #include "shell/platform/StartAtLogin.h"
 #include "shell/platform/XdgAutostart.h"
+#include "support/CoreApp.h"
 #include "ui/models/SettingsPageModel.h"
 
 #include <QCoreApplication>
@@ -60,21 +59,13 @@ QString execLine(const QByteArray& entry)
 
 // The settings page's model over the program's own start-at-login facility, in a temporary
 // XDG_CONFIG_HOME.
-struct Fixture
+struct Fixture : test::CoreServices
 {
     QTemporaryDir home;
     QString configHome = home.path() + QStringLiteral("/config");
     QString autostartFolder = configHome + QStringLiteral("/autostart");
     QString entry = autostartFolder + QStringLiteral("/corvane.desktop");
 
-    test::FakeClock clock;
-    test::FakeNotifications notifications;
-    test::FakeWindow window;
-    test::FakeLinks links;
-    test::FakeKeyValueStoreFacility store;
-    core::SettingsStore settings { store };
-    core::PlatformOperations platform { notifications, window, links };
-    core::AppState state { clock };
     std::unique_ptr<core::StartAtLoginFacility> startAtLogin;
     std::unique_ptr<SettingsPageModel> model;
 

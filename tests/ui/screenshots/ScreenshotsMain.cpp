@@ -4,12 +4,11 @@
 //
 //   corvane-screenshots <output directory>
 
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestHttpsServer.h"
 #include "core/json/PolicyJson.h"
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
-#include "ui/support/PageHarness.h"
+#include "support/PageHarness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +16,6 @@
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QQuickItem>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -338,16 +335,11 @@ int main(int argc, char** argv)
     }
 
     // The local cloud service of the sign-in scenes: a sent link, and a connect that never answers.
-    QTemporaryDir certificates;
+    test::TrustedCertificates certificates;
     test::TestHttpsServer cloud;
     QString error;
-    const bool online = certificates.isValid() && test::TestCertificates::make(certificates.path(), &error) &&
-                        cloud.listen(certificates.filePath(QStringLiteral("server.crt")),
-                                     certificates.filePath(QStringLiteral("server.key")), &error);
+    const bool online = certificates.make(&error) && certificates.start(cloud, &error);
     if (online) {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(QSslCertificate::fromPath(certificates.filePath(QStringLiteral("ca.crt"))));
-        QSslConfiguration::setDefaultConfiguration(configuration);
         test::ScriptedResponse sent;
         sent.body = "{}";
         test::ScriptedResponse never;

@@ -4,11 +4,10 @@
 // written again, the next save carries none of the refused changes.
 
 #include "core/cloud/CloudClient.h"
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "core/network/NetworkPolicy.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
-#include "ui/ScriptedFacilities.h"
 #include "ui/models/LoginPageModel.h"
 #include "ui/models/SettingsPageModel.h"
 #include "ui/models/SetupPageModel.h"
@@ -49,7 +48,7 @@ struct Fixture
     test::FakeClock clock;
     test::FakeNotifications notifications;
     test::FakeWindow window;
-    test::ScriptedLinks links;
+    test::FakeLinks links;
     test::FakeStartAtLogin startAtLogin;
     core::JsonFileStoreFacility store { home.path() };
     core::SettingsStore settings { store };

@@ -1,10 +1,12 @@
-#include "ui/support/PageHarness.h"
+#include "support/PageHarness.h"
 
 #include "ui/PageEngine.h"
 #include "ui/theme/Assets.h"
 
+#include <QGuiApplication>
 #include <QQmlError>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
@@ -13,6 +15,35 @@
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
 namespace corvane::test {
+
+namespace {
+
+// A guard against an animation that never ends, not a measure of speed.
+constexpr int ENTRANCE_LIMIT_MS = 10000;
+
+// Whether an item of a window still enters: its entrance (or another animation an item holds, such
+// as a colour change) runs. Endless animations are not held that way, so they never count.
+bool entering()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        if (!quickWindow)
+            continue;
+        QList<QQuickItem*> pending { quickWindow->contentItem() };
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeFirst();
+            for (const QObject* held : item->children()) {
+                const QObject* animation = qvariant_cast<QObject*>(held->property("animation"));
+                if (animation && animation->property("running").toBool())
+                    return true;
+            }
+            pending.append(item->childItems());
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 RouteSource::RouteSource(core::AppState& state) : m_state(state)
 {
@@ -115,8 +146,10 @@ void PageHarness::click(QQuickItem* item)
 
 void PageHarness::settle()
 {
-    // The last block enters after 0.4 s and takes 0.3 s.
-    QTest::qWait(900);
+    // What the last change queued (a page, a model's answer) is made first, then its blocks enter.
+    QCoreApplication::processEvents();
+    if (!QTest::qWaitFor([] { return !entering(); }, ENTRANCE_LIMIT_MS))
+        qWarning("The page's blocks still enter after %d ms", ENTRANCE_LIMIT_MS);
 }
 
 } // namespace corvane::test

@@ -8,7 +8,7 @@
 // - An operation takes effect when it completes, which DeferredCalls decides (automatic or manual).
 // - failNext() makes a later call of one operation fail: the failure is decided when the call is made.
 
-#include "core/fakes/DeferredCalls.h"
+#include "support/DeferredCalls.h"
 #include "core/platform/KeyValueStoreFacility.h"
 
 #include <QJsonObject>

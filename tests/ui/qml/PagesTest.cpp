@@ -3,7 +3,7 @@
 
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
-#include "ui/support/PageHarness.h"
+#include "support/PageHarness.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -238,12 +238,7 @@ private slots:
         h.becomeRunning();
         QVERIFY(h.load());
         QQuickItem* dot = h.find(QStringLiteral("statusDot"));
-        qreal lowest = 1;
-        for (int i = 0; i < 12; ++i) {
-            QTest::qWait(100);
-            lowest = std::min(lowest, dot->opacity());
-        }
-        QVERIFY2(lowest < 0.8, qPrintable(QString::number(lowest)));
+        QTRY_VERIFY2(dot->opacity() < 0.8, qPrintable(QString::number(dot->opacity())));
 
         h.state.setPauseState(PauseState::untilResumed());
         QTest::qWait(500);

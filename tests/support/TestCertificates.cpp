@@ -1,4 +1,4 @@
-#include "core/cloud/TestCertificates.h"
+#include "support/TestCertificates.h"
 
 #include <QFile>
 #include <QProcess>

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QSslServer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -70,6 +71,22 @@ private:
     Handler m_handler;
     QHash<QSslSocket*, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
+};
+
+// The test certificates (TestCertificates) in a temporary folder of their own, with their authority
+// trusted by this process: the default TLS configuration accepts the servers started with them, and
+// the system's trust store is left alone.
+class TrustedCertificates
+{
+public:
+    // Makes the certificates and trusts their authority; false with `error` set when that fails.
+    bool make(QString* error);
+    // Starts `server` on 127.0.0.1 (any free port) with the certificate `name`: "server",
+    // "otherhost" or "selfsigned".
+    bool start(TestHttpsServer& server, QString* error, const QString& name = QStringLiteral("server")) const;
+
+private:
+    QTemporaryDir m_directory;
 };
 
 } // namespace corvane::test

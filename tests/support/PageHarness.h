@@ -6,8 +6,8 @@
 
 #include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
 #include "core/platform/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"

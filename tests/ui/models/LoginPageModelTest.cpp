@@ -3,12 +3,12 @@
 // store facility that can be told to fail.
 
 #include "ui/models/LoginPageModel.h"
-#include "core/cloud/TestCertificates.h"
-#include "core/cloud/TestHttpsServer.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
-#include "core/support/LogCapture.h"
-#include "ui/ScriptedFacilities.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
+#include "support/LogCapture.h"
+#include "support/Values.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,15 +16,13 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace corvane;
 using core::AppState;
+using test::failure;
 using ui::LoginPageModel;
 
 namespace {
@@ -40,11 +38,6 @@ const QByteArray CONNECT_RESPONSE = R"({
     "workspace": {"id": "ws-7", "name": "Acme"},
     "policy": {"mode": "STRICT", "rules": [{"category": "EMAIL", "action": "BLOCK", "enabled": true}]}
 })";
-
-core::Failure failure(const QString& message)
-{
-    return core::Failure::error(message);
-}
 
 test::ScriptedResponse answer(int status, const QByteArray& body)
 {
@@ -109,7 +102,7 @@ private:
         return m_store->calls.filter(QRegularExpression(QStringLiteral("^(set|remove|save)")));
     }
 
-    QTemporaryDir m_certificates;
+    test::TrustedCertificates m_certificates;
     test::TestHttpsServer m_server;
     QNetworkAccessManager m_network;
     std::unique_ptr<core::CloudClient> m_cloud;
@@ -118,7 +111,7 @@ private:
     std::unique_ptr<test::FakeClock> m_clock;
     std::unique_ptr<test::FakeNotifications> m_notifications;
     std::unique_ptr<test::FakeWindow> m_window;
-    std::unique_ptr<test::ScriptedLinks> m_links;
+    std::unique_ptr<test::FakeLinks> m_links;
     std::unique_ptr<test::FakeKeyValueStoreFacility> m_store;
     std::unique_ptr<core::SettingsStore> m_settings;
     std::unique_ptr<core::PlatformOperations> m_platform;
@@ -131,15 +124,9 @@ void LoginPageModelTest::initTestCase()
 {
     if (test::TestCertificates::opensslProgram().isEmpty())
         QSKIP("the openssl command is missing (scripts/setup installs it); no test certificates can be made");
-    QVERIFY(m_certificates.isValid());
     QString error;
-    QVERIFY2(test::TestCertificates::make(m_certificates.path(), &error), qPrintable(error));
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(QSslCertificate::fromPath(m_certificates.filePath(QStringLiteral("ca.crt"))));
-    QSslConfiguration::setDefaultConfiguration(configuration);
-    QVERIFY2(m_server.listen(m_certificates.filePath(QStringLiteral("server.crt")),
-                             m_certificates.filePath(QStringLiteral("server.key")), &error),
-             qPrintable(error));
+    QVERIFY2(m_certificates.make(&error), qPrintable(error));
+    QVERIFY2(m_certificates.start(m_server, &error), qPrintable(error));
     m_cloud = std::make_unique<core::CloudClient>(m_server.origin(), m_network);
 }
 
@@ -148,7 +135,7 @@ void LoginPageModelTest::init()
     m_clock = std::make_unique<test::FakeClock>();
     m_notifications = std::make_unique<test::FakeNotifications>();
     m_window = std::make_unique<test::FakeWindow>();
-    m_links = std::make_unique<test::ScriptedLinks>();
+    m_links = std::make_unique<test::FakeLinks>();
     m_store = std::make_unique<test::FakeKeyValueStoreFacility>();
     m_store->contents = QJsonObject { { QStringLiteral("first_run_completed"), true } };
     m_settings = std::make_unique<core::SettingsStore>(*m_store);

@@ -1,8 +1,7 @@
 #include "ui/models/SettingsPageModel.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
-#include "core/support/LogCapture.h"
-#include "ui/ScriptedFacilities.h"
+#include "support/CoreApp.h"
+#include "support/LogCapture.h"
+#include "support/Values.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,38 +14,22 @@
 
 using namespace corvane;
 using core::AppState;
+using test::failure;
+using test::object;
 using ui::SettingsPageModel;
 
 namespace {
 
 const QString WEBSITE = QStringLiteral("https://site.test");
 
-QJsonObject object(const char* json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 std::optional<QString> optionalText(const QString& text)
 {
     return text.isNull() ? std::nullopt : std::optional(text);
 }
 
-core::Failure failure(const char* message)
+struct Fixture : test::CoreServices
 {
-    return core::Failure::error(QString::fromUtf8(message));
-}
-
-struct Fixture
-{
-    test::FakeClock clock;
-    test::FakeNotifications notifications;
-    test::FakeWindow window;
-    test::ScriptedLinks links;
     test::FakeStartAtLogin startAtLogin;
-    test::FakeKeyValueStoreFacility store;
-    core::SettingsStore settings { store };
-    core::PlatformOperations platform { notifications, window, links };
-    AppState state { clock };
     SettingsPageModel model { state, settings, platform, startAtLogin, WEBSITE };
 
     Fixture() { state.setCurrentPage(AppState::PageId::Settings); }

@@ -1,4 +1,5 @@
-#include "core/cloud/TestHttpsServer.h"
+#include "support/TestHttpsServer.h"
+#include "support/TestCertificates.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -118,6 +119,26 @@ void TestHttpsServer::answer(QSslSocket* socket, const ScriptedResponse& respons
         head += "Content-Type: application/json\r\n";
     socket->write(head + "\r\n" + response.body);
     socket->disconnectFromHost();
+}
+
+bool TrustedCertificates::make(QString* error)
+{
+    if (!m_directory.isValid()) {
+        *error = QStringLiteral("no temporary folder for the certificates: ") + m_directory.errorString();
+        return false;
+    }
+    if (!TestCertificates::make(m_directory.path(), error))
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslCertificate::fromPath(m_directory.filePath(QStringLiteral("ca.crt"))));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
+}
+
+bool TrustedCertificates::start(TestHttpsServer& server, QString* error, const QString& name) const
+{
+    return server.listen(m_directory.filePath(name + QStringLiteral(".crt")),
+                         m_directory.filePath(name + QStringLiteral(".key")), error);
 }
 
 } // namespace corvane::test

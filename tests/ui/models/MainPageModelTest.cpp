@@ -1,4 +1,4 @@
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "ui/models/MainPageModel.h"
 
 #include <QJsonDocument>

@@ -1,36 +1,37 @@
 #pragma once
 
-// CoreApp: the whole core (settings, state, controller) over fake facilities and an in-memory
-// settings file, started the way the program starts it.
+// CoreServices: what the view models are built on (the settings, the platform operations and the
+// state) over fake facilities and an in-memory settings file.
+// CoreApp: the whole core (those, the monitor and the controller), started the way the program
+// starts it.
 
 #include "core/controller/AppController.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
+#include "support/Values.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 #include <memory>
 
 namespace corvane::test {
 
-inline QJsonObject object(const char* json)
+struct CoreServices
 {
-    return QJsonDocument::fromJson(json).object();
-}
-
-struct CoreApp
-{
-    test::FakeClock clock;
-    test::FakeClipboard clipboard;
-    test::FakeNotifications notifications;
-    test::FakeWindow window;
-    test::FakeLinks links;
-    test::FakeEvents events;
-    test::FakeKeyValueStoreFacility store;
+    FakeClock clock;
+    FakeNotifications notifications;
+    FakeWindow window;
+    FakeLinks links;
+    FakeKeyValueStoreFacility store;
     core::SettingsStore settings { store };
     core::PlatformOperations platform { notifications, window, links };
     core::AppState state { clock };
+};
+
+struct CoreApp : CoreServices
+{
+    FakeClipboard clipboard;
+    FakeEvents events;
     std::unique_ptr<core::AppController> controller;
 
     explicit CoreApp(const QJsonObject& file = object(R"({"first_run_completed": true})"))

@@ -1,7 +1,8 @@
 #pragma once
 
-// Fakes of the shell's facilities for logic tests of the core. Each records what it was asked and
-// completes through DeferredCalls, so a test decides when an operation ends.
+// Fakes of the shell's facilities for logic tests of the core and the view models, one per facility.
+// Each records what it was asked, answers as the test scripts it (failures included) and completes
+// through DeferredCalls, so a test decides when an operation ends.
 
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
@@ -10,7 +11,7 @@
 #include "core/platform/NotificationFacility.h"
 #include "core/platform/StartAtLoginFacility.h"
 #include "core/platform/WindowFacility.h"
-#include "core/fakes/DeferredCalls.h"
+#include "support/DeferredCalls.h"
 
 #include <QMap>
 #include <QStringList>
@@ -75,17 +76,19 @@ public:
 class FakeNotifications final : public core::NotificationFacility, public DeferredCalls
 {
 public:
-    QString state = QStringLiteral("granted");
-    bool systemGrants = true;
-    QString stateAfterRequest = QStringLiteral("granted");
-    std::optional<Failure> sendFailure;
+    QString state = QStringLiteral("granted"); // what permissionState answers
+    bool systemGrants = true; // what isPermissionGranted answers
+    std::optional<Failure> stateFailure; // permissionState fails with it while set
+    QString stateAfterRequest = QStringLiteral("granted"); // what a request answers, and the state after it
+    std::optional<Failure> requestFailure; // requestPermission fails with it while set
+    std::optional<Failure> sendFailure; // sendNotification fails with it while set
     QList<std::pair<QString, QString>> sent; // title, body
-    QStringList calls;
+    QStringList calls; // every facility call, by the function's name
 
     void permissionState(Completion<QString> done) override
     {
         calls.append(QStringLiteral("permissionState"));
-        defer([this, done = std::move(done)] { done(state); });
+        defer([this, done = std::move(done)] { stateFailure ? done(*stateFailure) : done(state); });
     }
     void isPermissionGranted(Completion<bool> done) override
     {
@@ -96,6 +99,10 @@ public:
     {
         calls.append(QStringLiteral("requestPermission"));
         defer([this, done = std::move(done)] {
+            if (requestFailure) {
+                done(*requestFailure);
+                return;
+            }
             state = stateAfterRequest;
             done(state);
         });
@@ -134,11 +141,18 @@ private:
 class FakeLinks final : public core::LinkFacility, public DeferredCalls
 {
 public:
-    QStringList opened;
+    std::optional<Failure> failure; // every opening fails with it while set
+    QStringList asked; // every address asked for
+    QStringList opened; // the addresses whose opening succeeded
 
     void openUrl(const QString& url, Completion<void> done) override
     {
+        asked.append(url);
         defer([this, url, done = std::move(done)] {
+            if (failure) {
+                done(*failure);
+                return;
+            }
             opened.append(url);
             done({});
         });

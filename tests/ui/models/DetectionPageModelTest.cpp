@@ -1,4 +1,4 @@
-#include "core/fakes/FakeFacilities.h"
+#include "support/FakeFacilities.h"
 #include "core/json/PolicyJson.h"
 #include "ui/models/DetectionPageModel.h"
 

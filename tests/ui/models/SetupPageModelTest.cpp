@@ -1,8 +1,7 @@
 #include "ui/models/SetupPageModel.h"
-#include "core/fakes/FakeFacilities.h"
-#include "core/fakes/FakeKeyValueStore.h"
-#include "core/support/LogCapture.h"
-#include "ui/ScriptedFacilities.h"
+#include "support/CoreApp.h"
+#include "support/LogCapture.h"
+#include "support/Values.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -11,23 +10,23 @@
 
 using namespace corvane;
 using core::AppState;
+using test::failure;
 using Permission = ui::SetupPageModel::Permission;
 
 namespace {
 
 const QString WEBSITE = QStringLiteral("https://site.test");
 
-struct Fixture
+struct Fixture : test::CoreServices
 {
-    test::FakeClock clock;
-    test::ScriptedNotifications notifications;
-    test::FakeWindow window;
-    test::ScriptedLinks links;
-    test::FakeKeyValueStoreFacility store;
-    core::SettingsStore settings { store };
-    core::PlatformOperations platform { notifications, window, links };
-    AppState state { clock };
     ui::SetupPageModel model { state, settings, platform, WEBSITE };
+
+    Fixture()
+    {
+        // Nothing decided yet, as before the first start's question.
+        notifications.state = QStringLiteral("default");
+        notifications.systemGrants = false;
+    }
 
     // Shows the page and waits for the permission check; `state` is what the facility holds.
     void showWith(const QString& permission)
@@ -39,11 +38,6 @@ struct Fixture
 
     QStringList changes() const { return store.calls.filter(QRegularExpression(QStringLiteral("^(set|remove|save)"))); }
 };
-
-core::Failure failure(const char* message)
-{
-    return core::Failure::error(QString::fromUtf8(message));
-}
 
 } // namespace
 
@@ -140,7 +134,7 @@ private slots:
         if (answer.isNull())
             f.notifications.requestFailure = failure("the portal is gone");
         else
-            f.notifications.requestAnswer = answer;
+            f.notifications.stateAfterRequest = answer;
         f.notifications.setManual(true);
 
         control == QStringLiteral("enable") ? f.model.requestPermission() : f.model.continueSetup();
@@ -150,7 +144,7 @@ private slots:
         // A second click while the request is under way asks nothing more.
         f.model.continueSetup();
         f.model.requestPermission();
-        QCOMPARE(f.notifications.requests, 1);
+        QCOMPARE(f.notifications.calls.count(QStringLiteral("requestPermission")), 1);
 
         QVERIFY(f.notifications.completeNext());
         QCOMPARE(f.model.permissionState(), permission);

@@ -6,7 +6,7 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/wayland-session.sh
-. "$HERE/../../../e2e/wayland-session.sh"
+. "$HERE/../../../../e2e/wayland-session.sh"
 
 if [ -z "${WAYLAND_WORK:-}" ]; then
     [ $# -eq 1 ] || { echo "usage: $0 <wayland_clipboard_tests binary>" >&2; exit 2; }
