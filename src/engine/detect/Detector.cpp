@@ -266,7 +266,8 @@ ScanResult Detector::scan(std::u16string_view text) const
     std::vector<std::optional<std::vector<DetectionMatch>>> customMatches(customCount);
     for (const size_t n : order) {
         const unsigned weight = weightOf(n);
-        const regex::Deadline deadline = state.nextPatternDeadline(weight, weightsLeft);
+        const regex::Deadline deadline =
+            state.nextPatternDeadline(weight, weightsLeft).notBeforeCpu(CUSTOM_PATTERN_CPU_FLOOR);
         weightsLeft -= weight;
         customMatches[n] = findCustomMatches(text, compiled.customs[n], &index, deadline, state);
         compiled.gaveUpLastScan[n] = !customMatches[n];

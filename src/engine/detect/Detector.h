@@ -24,7 +24,10 @@
 //   among the entries and the custom patterns), and each custom pattern in turn gets its share of
 //   what is left among the patterns still to run, so a hostile pattern spends only its own share and
 //   one placed after it still runs. A pattern that gave up in the detector's previous scan runs
-//   after the others, on a quarter share. A pattern that runs out contributes nothing; an entry that
+//   after the others, on a quarter share. Whatever is left, each custom pattern gets at least
+//   CUSTOM_PATTERN_CPU_FLOOR of processor time, so on a machine busy with other programs (where the
+//   wall clock runs out while the scan waits) an ordinary pattern still gets its few steps done; the
+//   floors add at most their sum to a scan. A pattern that runs out contributes nothing; an entry that
 //   runs out (or whose evaluation fails) accepts none of that scan's later matches, so more is
 //   reported, never less. Compiling (once per detector) is not part of a scan's budget;
 // - problems are reported once per detector, so once per policy when a detector is kept for as long
@@ -53,6 +56,7 @@ namespace corvane::detect {
 // that loses the processor now and then.
 inline constexpr auto SCAN_BUDGET_CPU = std::chrono::milliseconds(50);
 inline constexpr auto SCAN_BUDGET_WALL = std::chrono::milliseconds(70);
+inline constexpr auto CUSTOM_PATTERN_CPU_FLOOR = std::chrono::microseconds(500);
 
 struct PatternProblem
 {

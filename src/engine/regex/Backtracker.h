@@ -51,7 +51,7 @@ class BacktrackScratch;
 // limit (counted repetition is expanded).
 std::shared_ptr<const BacktrackProgram> compileBacktracker(const Ast& ast, bool ignoreCase, ParseError* error);
 
-// The scratch's type stays private to Backtracker.cpp, which also implements this deleter.
+// The scratch's type stays private to the matcher (BacktrackMatcher.cpp), which implements this deleter.
 struct BacktrackScratchDeleter
 {
     void operator()(BacktrackScratch* scratch) const;

@@ -30,7 +30,34 @@ Deadline Deadline::sooner(WallClock::time_point wallEnd) const
     return deadline;
 }
 
+Deadline Deadline::notBeforeCpu(std::chrono::nanoseconds cpu) const
+{
+    Deadline deadline = *this;
+    deadline.m_hasCpuFloor = true;
+    deadline.m_cpuFloorEnd = CpuClock::now() + cpu;
+    deadline.m_nextCpuFloorCheck = WallClock::now() + cpu;
+    return deadline;
+}
+
 bool Deadline::passed() const
+{
+    if (!budgetPassed())
+        return false;
+    if (!m_hasCpuFloor)
+        return true;
+    const auto now = WallClock::now();
+    if (now < m_nextCpuFloorCheck)
+        return false;
+    const auto left = m_cpuFloorEnd - CpuClock::now();
+    if (left <= CpuClock::duration::zero()) {
+        m_hasCpuFloor = false;
+        return true;
+    }
+    m_nextCpuFloorCheck = now + left;
+    return false;
+}
+
+bool Deadline::budgetPassed() const
 {
     if (m_wallEnd == WallClock::time_point::max())
         return false;

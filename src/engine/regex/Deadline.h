@@ -11,7 +11,10 @@
 //   out, and then again only after as much wall time as was left of it (a thread's processor time
 //   never runs faster than the wall clock);
 // - a Deadline belongs to one thread: its processor mark is that thread's clock; copies are
-//   independent.
+//   independent;
+// - a processor floor (notBeforeCpu) holds the deadline back, on both clocks, until the thread has
+//   had that much processor time: on a loaded machine the wall clock runs out while the evaluation
+//   waits, and without a floor it would give up before doing anything at all.
 
 #include <chrono>
 
@@ -42,14 +45,23 @@ public:
     // The same deadline, brought forward on the wall clock to `wallEnd` if that is sooner.
     Deadline sooner(WallClock::time_point wallEnd) const;
 
+    // The same deadline, except that it does not pass before this thread has spent `cpu` of
+    // processor time from now.
+    Deadline notBeforeCpu(std::chrono::nanoseconds cpu) const;
+
     bool passed() const;
     WallClock::time_point wallEnd() const { return m_wallEnd; }
 
 private:
+    bool budgetPassed() const;
+
     WallClock::time_point m_wallEnd = WallClock::time_point::max();
     bool m_countsCpu = false;
     CpuClock::time_point m_cpuEnd;
     mutable WallClock::time_point m_nextCpuCheck = WallClock::time_point::max();
+    mutable bool m_hasCpuFloor = false;
+    CpuClock::time_point m_cpuFloorEnd;
+    mutable WallClock::time_point m_nextCpuFloorCheck;
 };
 
 } // namespace corvane::regex

@@ -1,14 +1,21 @@
 #pragma once
 
-// Finds the last occurrence of many literal strings in one pass over a text (an Aho-Corasick
-// automaton over ASCII-lowered code units; single units in a backward pass that stops once
-// each has been seen). The catalogue builds one scanner for the required
-// literals of all its rows, so a scan pays one pass for all of them instead of one per literal.
+// Finds the last occurrence of many literal strings in one backward pass over a text. The
+// catalogue builds one scanner for the required literals of all its rows, so a scan pays one pass
+// for all of them instead of one per literal.
+//
+// How: every position has a key, its unit and the next one folded to seven bits (ASCII lowered,
+// every unit outside ASCII one shared value). A literal is filed under the key of its first two
+// units (a one-unit literal under every key its unit begins). Walking backwards, a position whose
+// key still has a literal not found yet verifies that key's literals there; the first verified
+// occurrence of each is its last. A key whose literals have all been found stops costing anything,
+// so the frequent literals drop out near the end of the text and the walk over the rest reads one
+// table entry per unit; it stops early once every literal has been found.
 //
 // Invariants:
 // - a scanner is immutable after construction and may be shared between threads;
 // - literals searched ignoring ASCII case match any case; the others are verified exactly at
-//   each hit, so both kinds share one automaton.
+//   each candidate, so both kinds share one table.
 
 #include <cstdint>
 #include <string>
@@ -31,24 +38,15 @@ public:
 
     const std::vector<LiteralKey>& literals() const { return m_literals; }
 
-    // For each literal, in the order of literals(), the index of its last occurrence or -1.
+    // For each literal, in the order of literals(), the index of its last occurrence or -1 (an
+    // empty literal occurs last at the text's end).
     std::vector<int64_t> lastOccurrences(std::u16string_view text) const;
 
 private:
-    uint32_t symbolOf(char16_t unit) const;
-    void findSingles(std::u16string_view text, std::vector<int64_t>& last) const;
-    void findMultis(std::u16string_view text, std::vector<int64_t>& last) const;
-
     std::vector<LiteralKey> m_literals;
-    std::vector<uint32_t> m_singles;           // literals of one unit
-    std::vector<uint32_t> m_multis;            // longer literals, found by the automaton
-    std::vector<uint8_t> m_asciiSymbol;        // 128 entries; 0 = not in any literal
-    std::vector<char16_t> m_highUnits;         // sorted units >= 128 used by the literals
-    uint32_t m_symbolCount = 1;
-    size_t m_longest = 1;                      // length of the longest literal in the automaton
-    std::vector<uint32_t> m_next;              // state * m_symbolCount + symbol -> state << 1 | ends a literal
-    std::vector<uint32_t> m_outputBegin;       // per state, range into m_outputs
-    std::vector<uint32_t> m_outputs;           // literal indices ending in that state
+    std::vector<uint16_t> m_bucketOfKey;         // per key: 0, or 1 + its index in m_buckets
+    std::vector<std::vector<uint32_t>> m_buckets; // the literals filed under one key
+    std::vector<uint8_t> m_filed;                // per key: 1 when some literal is filed under it
 };
 
 } // namespace corvane::regex
