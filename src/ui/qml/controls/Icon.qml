@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane
 
 // A line icon ("image://lucide/<name>") drawn at `size` px in `color`. The drawing is made opaque
 // and the colour's alpha becomes the item's opacity, since the SVG renderer ignores alpha in a
@@ -7,7 +8,7 @@ Item {
     id: icon
 
     required property string name
-    property color color: "#0b363d"
+    property color color: Theme.slate
     property int size: 16
 
     readonly property string opaqueColor: Qt.rgba(color.r, color.g, color.b, 1).toString()

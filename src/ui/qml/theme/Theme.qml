@@ -9,6 +9,7 @@ QtObject {
     readonly property color orangeDark: "#e67a3d"
     readonly property color slate: "#0b363d"
     readonly property color slateLight: "#5a7a80"
+    readonly property color slateLight50: "#805a7a80"
     readonly property color cream: "#fff9f5"
     readonly property color success: "#22c55e"
     readonly property color white: "#ffffff"
@@ -65,6 +66,24 @@ QtObject {
     readonly property int weightRegular: Font.Normal
     readonly property int weightMedium: Font.Medium
     readonly property int weightSemibold: Font.DemiBold
+    // The type scale: font sizes in px and the line height of each.
+    readonly property int textSmall: 12
+    readonly property int lineSmall: 16
+    readonly property int textBase: 14
+    readonly property int lineBase: 20
+    readonly property int textLarge: 16
+    readonly property int lineLarge: 24
+    readonly property int textTitle: 20
+    readonly property int lineTitle: 28
+    // The text styles of the pages (StyledText.textStyle), by name.
+    readonly property var textStyles: ({
+        pageTitle: { size: textTitle, line: lineTitle, weight: weightSemibold, color: slate },
+        headerTitle: { size: textLarge, line: lineLarge, weight: weightSemibold, color: white },
+        heading: { size: textLarge, line: lineLarge, weight: weightMedium, color: slate },
+        sectionHeading: { size: textBase, line: lineBase, weight: weightMedium, color: slate },
+        body: { size: textBase, line: lineBase, weight: weightRegular, color: slateLight },
+        note: { size: textSmall, line: lineSmall, weight: weightRegular, color: slateLight }
+    })
 
     // Radii.
     readonly property int radiusTag: 4
