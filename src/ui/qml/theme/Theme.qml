@@ -39,6 +39,8 @@ QtObject {
     readonly property color red700: "#b91c1c"
     readonly property color orange50Shade: "#fff7ed"
     readonly property color orange100Shade: "#ffedd5"
+    readonly property color orange200Shade: "#fed7aa"
+    readonly property color orange600Shade: "#ea580c"
     readonly property color orange700Shade: "#c2410c"
     readonly property color amber50: "#fffbeb"
     readonly property color amber100: "#fef3c7"
@@ -99,20 +101,21 @@ QtObject {
     readonly property var controlBezier: [0.4, 0, 0.2, 1, 1, 1]
     readonly property var entranceBezier: [0.25, 0.1, 0.35, 1, 1, 1]
 
-    // Severity colours of the review page: chip background and text, detail box, tag background
-    // and text. A severity outside the four has no tint.
+    // Severity colours of the review page, light to dark: `background` (header, chips, detail boxes),
+    // `soft` (tags, the header's icon tile), `line` (the header's lower edge), `strong` (the header's
+    // icon), `text`. A severity outside the four has no tint.
     function severityColors(severity) {
         switch (severity) {
         case "CRITICAL":
-            return { chip: red50, chipText: red700, detail: red50, tag: red100, tagText: red700 }
+            return { background: red50, soft: red100, line: red200, strong: red600, text: red700 }
         case "HIGH":
-            return { chip: orange50Shade, chipText: orange700Shade, detail: orange50Shade, tag: orange100Shade, tagText: orange700Shade }
+            return { background: orange50Shade, soft: orange100Shade, line: orange200Shade, strong: orange600Shade, text: orange700Shade }
         case "MEDIUM":
-            return { chip: amber50, chipText: amber700, detail: amber50, tag: amber100, tagText: amber700 }
+            return { background: amber50, soft: amber100, line: amber200, strong: amber600, text: amber700 }
         case "LOW":
-            return { chip: green50, chipText: green700, detail: green50, tag: green100, tagText: green700 }
+            return { background: green50, soft: green100, line: green200, strong: green600, text: green700 }
         default:
-            return { chip: "transparent", chipText: slate, detail: "transparent", tag: "transparent", tagText: slate }
+            return { background: "transparent", soft: "transparent", line: "transparent", strong: slate, text: slate }
         }
     }
 }
