@@ -20,7 +20,8 @@ Item {
     Image {
         anchors.fill: parent
         source: icon.name ? "image://lucide/" + icon.name + "?color=" + encodeURIComponent(icon.opaqueColor) : ""
-        sourceSize: Qt.size(icon.size * Screen.devicePixelRatio, icon.size * Screen.devicePixelRatio)
+        sourceSize.width: Math.round(icon.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.round(icon.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectFit
         smooth: true
     }
