@@ -6,12 +6,15 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace corvane::ui {
 
 class QmlErrorLog : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The engine makes its error log.")
 
 public:
     static constexpr qsizetype KEPT = 50;

@@ -45,15 +45,9 @@ bool entering()
 
 } // namespace
 
-RouteSource::RouteSource(core::AppState& state) : m_state(state)
-{
-    using core::AppState;
-    for (auto signal : { &AppState::isLoadingChanged, &AppState::isFirstRunChanged, &AppState::currentPageChanged })
-        connect(&m_state, signal, this, &RouteSource::routeChanged);
-}
-
 PageHarness::PageHarness(const QUrl& cloudOrigin) : cloud(cloudOrigin, network)
 {
+    clipboard.content = QString();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ui::registerFonts();
     m_errorLog = ui::preparePageEngine(m_engine);
@@ -75,7 +69,7 @@ void PageHarness::becomeRunning()
 
 bool PageHarness::load()
 {
-    m_view->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue<QObject*>(&route) },
+    m_view->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller) },
                                    { QStringLiteral("models"), QVariant::fromValue<QObject*>(&models) },
                                    { QStringLiteral("errorLog"), QVariant::fromValue<QObject*>(m_errorLog) } });
     m_view->setSource(ui::ROOT_URL);

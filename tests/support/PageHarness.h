@@ -1,8 +1,9 @@
 #pragma once
 
 // PageHarness: the window's content (the root, the pages and their models) as the program draws it,
-// over an AppState and fake facilities, in a 420×720 view. Page tests click through it and the
-// screenshot tool renders it.
+// over an AppState, the controller (not started: no shell events) and fake facilities, in a 420×720
+// view. Page tests click through it and the screenshot tool renders it. Once running, the controller
+// watches the fake clipboard, which holds an empty text until a page writes to it.
 
 #include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
@@ -22,23 +23,6 @@
 #include <memory>
 
 namespace corvane::test {
-
-// The controller's route for the root, computed from the state as the controller does.
-class RouteSource : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(int route READ route NOTIFY routeChanged)
-
-public:
-    explicit RouteSource(core::AppState& state);
-    int route() const { return int(core::AppController::routeFor(m_state)); }
-
-signals:
-    void routeChanged();
-
-private:
-    core::AppState& m_state;
-};
 
 class PageHarness
 {
@@ -74,6 +58,7 @@ public:
     FakeWindow window;
     FakeLinks links;
     FakeStartAtLogin startAtLogin;
+    FakeEvents events;
     FakeKeyValueStoreFacility store;
     core::AppState state { clock };
     core::SettingsStore settings { store };
@@ -90,7 +75,7 @@ public:
         .clock = clock,
         .websiteUrl = WEBSITE,
     } };
-    RouteSource route { state };
+    core::AppController controller { state, settings, clipboard, platform, events, clock };
 
 private:
     QQmlEngine m_engine;

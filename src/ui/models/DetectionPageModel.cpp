@@ -64,6 +64,16 @@ bool DetectionPageModel::severe() const
     return result && (result->overallAction == Action::BLOCK || result->overallAction == Action::SANITIZE);
 }
 
+QString DetectionPageModel::headerSeverity() const
+{
+    return severe() ? QStringLiteral("CRITICAL") : QStringLiteral("MEDIUM");
+}
+
+QString DetectionPageModel::headerIcon() const
+{
+    return severe() ? QStringLiteral("octagon-alert") : QStringLiteral("triangle-alert");
+}
+
 QString DetectionPageModel::title() const
 {
     return severe() ? QStringLiteral("Sensitive Data Detected") : QStringLiteral("Warning");
@@ -128,6 +138,16 @@ QString DetectionPageModel::previewOf(const QString& sanitized)
     QString shown = sanitized.size() > PREVIEW_UNITS ? sanitized.left(PREVIEW_UNITS) + QStringLiteral("...") : sanitized;
     // Flowing text: line breaks and runs of white space read as single spaces.
     return shown.simplified();
+}
+
+QString DetectionPageModel::longestWordOf(const QString& preview)
+{
+    QStringView longest;
+    for (const QStringView word : QStringView(preview).split(u' ')) {
+        if (word.size() > longest.size())
+            longest = word;
+    }
+    return longest.toString();
 }
 
 QString DetectionPageModel::preview() const

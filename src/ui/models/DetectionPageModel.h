@@ -16,19 +16,25 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace corvane::ui {
 
 class DetectionPageModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The review page is given its model.")
     Q_PROPERTY(bool hasDetection READ hasDetection NOTIFY changed)
     Q_PROPERTY(bool severe READ severe NOTIFY changed)
+    Q_PROPERTY(QString headerSeverity READ headerSeverity NOTIFY changed)
+    Q_PROPERTY(QString headerIcon READ headerIcon NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString issueCountText READ issueCountText NOTIFY changed)
     Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
     Q_PROPERTY(bool hasSanitizedText READ hasSanitizedText NOTIFY changed)
     Q_PROPERTY(QString preview READ preview NOTIFY changed)
+    Q_PROPERTY(QString previewLongestWord READ previewLongestWord NOTIFY changed)
     Q_PROPERTY(QVariantList details READ details NOTIFY changed)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
 
@@ -42,6 +48,10 @@ public:
     bool hasDetection() const { return m_state.currentDetection() != nullptr; }
     // BLOCK or SANITIZE.
     bool severe() const;
+    // The severity whose colours tint the header: CRITICAL (red) when severe, MEDIUM (amber) otherwise.
+    QString headerSeverity() const;
+    // The header's icon: "octagon-alert" when severe, "triangle-alert" otherwise.
+    QString headerIcon() const;
     // "Sensitive Data Detected" when severe, "Warning" otherwise.
     QString title() const;
     // "1 issue found in clipboard", "2 issues found in clipboard": detections, not matches.
@@ -52,6 +62,9 @@ public:
     // The first PREVIEW_UNITS code units of the sanitized text (then "..."), white space flowing as
     // single spaces.
     QString preview() const;
+    // The preview's longest word (the first of equal length): the preview box is at least as wide, so
+    // a word that does not fit makes it scroll sideways rather than break.
+    QString previewLongestWord() const { return longestWordOf(preview()); }
     // One entry per detection, in order: {label, severity, description, matchText}.
     QVariantList details() const;
     bool copied() const { return m_copied; }
@@ -59,6 +72,8 @@ public:
     // The category's display label; a category without one shows its own name.
     static QString categoryLabel(const policy::CategoryValue& category);
     static QString previewOf(const QString& sanitized);
+    // The longest run between single spaces, in code units; the first of equal length.
+    static QString longestWordOf(const QString& preview);
     static QString matchCountText(qsizetype matches);
 
     Q_INVOKABLE void back();

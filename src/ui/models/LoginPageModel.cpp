@@ -47,24 +47,6 @@ LoginPageModel::LoginPageModel(core::AppState& state, core::SettingsStore& setti
 {
 }
 
-QString LoginPageModel::view() const
-{
-    switch (m_view) {
-    case View::Email:
-        return QStringLiteral("email");
-    case View::Code:
-        return QStringLiteral("code");
-    case View::Select:
-        break;
-    }
-    return QStringLiteral("select");
-}
-
-QString LoginPageModel::emailStep() const
-{
-    return m_emailStep == EmailStep::Sent ? QStringLiteral("sent") : QStringLiteral("input");
-}
-
 QString LoginPageModel::sendButtonText() const
 {
     return m_busy ? QStringLiteral("Sending...") : QStringLiteral("Send Magic Link");

@@ -20,14 +20,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace corvane::ui {
 
 class LoginPageModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString view READ view NOTIFY viewChanged)
-    Q_PROPERTY(QString emailStep READ emailStep NOTIFY emailStepChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("The sign-in page is given its model.")
+    Q_PROPERTY(View view READ view NOTIFY viewChanged)
+    Q_PROPERTY(EmailStep emailStep READ emailStep NOTIFY emailStepChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -44,11 +47,13 @@ public:
         Email,
         Code
     };
+    Q_ENUM(View)
     enum class EmailStep
     {
         Input,
         Sent
     };
+    Q_ENUM(EmailStep)
 
     static constexpr qsizetype CODE_LENGTH = 6;
 
@@ -57,11 +62,8 @@ public:
                    core::PlatformOperations& platform, const core::Clock& clock, QString websiteUrl,
                    QObject* parent = nullptr);
 
-    // "select", "email" or "code".
-    QString view() const;
-    View currentView() const { return m_view; }
-    // "input" or "sent".
-    QString emailStep() const;
+    View view() const { return m_view; }
+    EmailStep emailStep() const { return m_emailStep; }
     // As typed; the sent step shows it so.
     QString email() const { return m_email; }
     void setEmail(const QString& email);

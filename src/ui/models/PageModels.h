@@ -18,6 +18,7 @@
 #include "ui/models/SetupPageModel.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace corvane::ui {
 
@@ -38,11 +39,13 @@ struct PageServices
 class PageModels : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* setup READ setup CONSTANT)
-    Q_PROPERTY(QObject* login READ login CONSTANT)
-    Q_PROPERTY(QObject* main READ main CONSTANT)
-    Q_PROPERTY(QObject* settings READ settings CONSTANT)
-    Q_PROPERTY(QObject* detection READ detection CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("The program makes the models; the window's root is given them.")
+    Q_PROPERTY(corvane::ui::SetupPageModel* setup READ setup CONSTANT)
+    Q_PROPERTY(corvane::ui::LoginPageModel* login READ login CONSTANT)
+    Q_PROPERTY(corvane::ui::MainPageModel* main READ main CONSTANT)
+    Q_PROPERTY(corvane::ui::SettingsPageModel* settings READ settings CONSTANT)
+    Q_PROPERTY(corvane::ui::DetectionPageModel* detection READ detection CONSTANT)
 
 public:
     explicit PageModels(const PageServices& services, QObject* parent = nullptr);

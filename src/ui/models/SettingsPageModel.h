@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -34,6 +35,8 @@ namespace corvane::ui {
 class SettingsPageModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings page is given its model.")
     Q_PROPERTY(bool protectionEnabled READ protectionEnabled NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)

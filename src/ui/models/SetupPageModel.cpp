@@ -21,19 +21,6 @@ SetupPageModel::SetupPageModel(core::AppState& state, core::SettingsStore& setti
 {
 }
 
-QString SetupPageModel::permissionState() const
-{
-    switch (m_permission) {
-    case Permission::Granted:
-        return QStringLiteral("granted");
-    case Permission::Denied:
-        return QStringLiteral("denied");
-    case Permission::Unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 QString SetupPageModel::notificationsText() const
 {
     return permissionGranted() ? QStringLiteral("Enabled - You'll be alerted on detections")

@@ -21,13 +21,16 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace corvane::ui {
 
 class SetupPageModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("The setup page is given its model.")
+    Q_PROPERTY(Permission permission READ permission NOTIFY permissionChanged)
     Q_PROPERTY(bool permissionGranted READ permissionGranted NOTIFY permissionChanged)
     Q_PROPERTY(QString notificationsText READ notificationsText NOTIFY permissionChanged)
     Q_PROPERTY(bool requestingPermission READ requestingPermission NOTIFY requestingPermissionChanged)
@@ -47,14 +50,13 @@ public:
         Granted,
         Denied
     };
+    Q_ENUM(Permission)
 
     // `websiteUrl` is the web site's origin without a trailing slash. The references outlive the model.
     SetupPageModel(core::AppState& state, core::SettingsStore& settings, core::PlatformOperations& platform,
                    QString websiteUrl, QObject* parent = nullptr);
 
     Permission permission() const { return m_permission; }
-    // "unknown", "granted" or "denied".
-    QString permissionState() const;
     bool permissionGranted() const { return m_permission == Permission::Granted; }
     QString notificationsText() const;
     bool requestingPermission() const { return m_requesting; }

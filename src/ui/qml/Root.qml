@@ -7,31 +7,34 @@ import Corvane
 ErrorBoundary {
     id: root
 
-    required property QtObject controller
-    required property QtObject models
+    required property AppController controller
+    required property PageModels models
 
-    // In the order of the controller's routes.
-    readonly property var routeNames: ["loading", "setup", "login", "main", "settings", "detection"]
-    readonly property string routeName: routeNames[controller.route]
+    // Each route's page, and its name for the report of a page that cannot be drawn.
+    readonly property var pages: ({
+        [AppController.Loading]: { name: "loading", component: loadingScreen },
+        [AppController.Setup]: { name: "setup", component: setupPage },
+        [AppController.Login]: { name: "login", component: loginPage },
+        [AppController.Main]: { name: "main", component: mainPage },
+        [AppController.Settings]: { name: "settings", component: settingsPage },
+        [AppController.Detection]: { name: "detection", component: detectionPage }
+    })
+    readonly property var current: pages[controller.route]
 
     Loader {
         id: page
 
         objectName: "page"
         anchors.fill: parent
-        sourceComponent: ({
-            loading: loadingScreen,
-            setup: setupPage,
-            login: loginPage,
-            main: mainPage,
-            settings: settingsPage,
-            detection: detectionPage
-        })[root.routeName]
-        onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.routeName)
+        sourceComponent: root.current.component
+        onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.current.name)
         // What the engine reported before a page drew well does not explain a later failure.
         onLoaded: if (root.errorLog) root.errorLog.take()
     }
 
+    // The qmllint of Qt 6.4 cannot follow an id into a component, and `pragma ComponentBehavior:
+    // Bound`, which would let it, keeps a Loader from creating the component in Qt 6.4: each page's
+    // one line that reaches out is exempt; what it hands over is typed.
     Component {
         id: loadingScreen
 
@@ -41,30 +44,30 @@ ErrorBoundary {
     Component {
         id: setupPage
 
-        SetupPage { model: root.models.setup }
+        SetupPage { setup: root.models.setup } // qmllint disable unqualified
     }
 
     Component {
         id: loginPage
 
-        LoginPage { model: root.models.login }
+        LoginPage { login: root.models.login } // qmllint disable unqualified
     }
 
     Component {
         id: mainPage
 
-        MainPage { model: root.models.main }
+        MainPage { main: root.models.main } // qmllint disable unqualified
     }
 
     Component {
         id: detectionPage
 
-        DetectionPage { model: root.models.detection }
+        DetectionPage { detection: root.models.detection } // qmllint disable unqualified
     }
 
     Component {
         id: settingsPage
 
-        SettingsPage { model: root.models.settings }
+        SettingsPage { settings: root.models.settings } // qmllint disable unqualified
     }
 }

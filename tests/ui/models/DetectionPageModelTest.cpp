@@ -52,14 +52,21 @@ private slots:
         QTest::addColumn<bool>("severe");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("tint"); // the severity whose colours the header takes
+        QTest::addColumn<QString>("icon");
 
+        const QString red = QStringLiteral("CRITICAL");
+        const QString amber = QStringLiteral("MEDIUM");
+        const QString octagon = QStringLiteral("octagon-alert");
+        const QString triangle = QStringLiteral("triangle-alert");
         QTest::newRow("BLOCK, one issue") << policy::Action::BLOCK << 1 << true << QStringLiteral("Sensitive Data Detected")
-                                          << QStringLiteral("1 issue found in clipboard");
+                                          << QStringLiteral("1 issue found in clipboard") << red << octagon;
         QTest::newRow("SANITIZE, two issues") << policy::Action::SANITIZE << 2 << true << QStringLiteral("Sensitive Data Detected")
-                                              << QStringLiteral("2 issues found in clipboard");
-        QTest::newRow("WARN") << policy::Action::WARN << 1 << false << QStringLiteral("Warning") << QStringLiteral("1 issue found in clipboard");
+                                              << QStringLiteral("2 issues found in clipboard") << red << octagon;
+        QTest::newRow("WARN") << policy::Action::WARN << 1 << false << QStringLiteral("Warning") << QStringLiteral("1 issue found in clipboard")
+                              << amber << triangle;
         QTest::newRow("ALLOW") << policy::Action::ALLOW << 3 << false << QStringLiteral("Warning")
-                               << QStringLiteral("3 issues found in clipboard");
+                               << QStringLiteral("3 issues found in clipboard") << amber << triangle;
     }
 
     void header()
@@ -69,6 +76,8 @@ private slots:
         QFETCH(bool, severe);
         QFETCH(QString, title);
         QFETCH(QString, count);
+        QFETCH(QString, tint);
+        QFETCH(QString, icon);
 
         Fixture f;
         std::vector<std::tuple<std::u16string, policy::Severity, int>> found(size_t(detections),
@@ -77,6 +86,8 @@ private slots:
         QCOMPARE(f.model.severe(), severe);
         QCOMPARE(f.model.title(), title);
         QCOMPARE(f.model.issueCountText(), count);
+        QCOMPARE(f.model.headerSeverity(), tint);
+        QCOMPARE(f.model.headerIcon(), icon);
     }
 
     void chipsAndDetails()
@@ -135,6 +146,37 @@ private slots:
         QFETCH(QString, sanitized);
         QFETCH(QString, shown);
         QCOMPARE(DetectionPageModel::previewOf(sanitized), shown);
+    }
+
+    void longestWord_data()
+    {
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("one word") << QStringLiteral("[REDACTED_AWS_KEY]") << QStringLiteral("[REDACTED_AWS_KEY]");
+        QTest::newRow("the longest of several") << QStringLiteral("key = [REDACTED_AWS_KEY] here")
+                                                << QStringLiteral("[REDACTED_AWS_KEY]");
+        QTest::newRow("the first of equal length") << QStringLiteral("abc xyz def") << QStringLiteral("abc");
+        QTest::newRow("code units, not characters") << QStringLiteral("\U0001F511\U0001F511 abc") << QStringLiteral("\U0001F511\U0001F511");
+        QTest::newRow("the cut preview's last word keeps its dots")
+            << DetectionPageModel::previewOf(QStringLiteral("a ") + QString(500, u'x')) << QString(398, u'x') + QStringLiteral("...");
+    }
+
+    void longestWord()
+    {
+        QFETCH(QString, preview);
+        QFETCH(QString, word);
+        QCOMPARE(DetectionPageModel::longestWordOf(preview), word);
+    }
+
+    void previewLongestWordFollowsTheDetection()
+    {
+        Fixture f;
+        QCOMPARE(f.model.previewLongestWord(), QString());
+        f.state.setCurrentDetection(result(policy::Action::SANITIZE, { { u"EMAIL", policy::Severity::LOW, 1 } },
+                                           u"mail\n[REDACTED_EMAIL]   today"),
+                                    QStringLiteral("copied"));
+        QCOMPARE(f.model.previewLongestWord(), QStringLiteral("[REDACTED_EMAIL]"));
     }
 
     void counting_data()

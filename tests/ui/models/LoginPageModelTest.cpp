@@ -24,6 +24,8 @@ using namespace corvane;
 using core::AppState;
 using test::failure;
 using ui::LoginPageModel;
+using View = LoginPageModel::View;
+using EmailStep = LoginPageModel::EmailStep;
 
 namespace {
 
@@ -236,16 +238,16 @@ void LoginPageModelTest::sendLink_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("step");
+    QTest::addColumn<EmailStep>("step");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("sent") << QStringLiteral("  ada@acme.test ") << 200 << QByteArray(R"({"ok":true})")
-                          << QStringLiteral("sent") << QString();
+                          << EmailStep::Sent << QString();
     QTest::newRow("refused with the service's message")
         << QStringLiteral("ada@acme.test") << 429 << QByteArray(R"({"message":"Too many requests"})")
-        << QStringLiteral("input") << QStringLiteral("Too many requests");
+        << EmailStep::Input << QStringLiteral("Too many requests");
     QTest::newRow("refused without a message") << QStringLiteral("ada@acme.test") << 500 << QByteArray()
-                                               << QStringLiteral("input") << QStringLiteral("An error occurred");
+                                               << EmailStep::Input << QStringLiteral("An error occurred");
 }
 
 void LoginPageModelTest::sendLink()
@@ -253,7 +255,7 @@ void LoginPageModelTest::sendLink()
     QFETCH(QString, typed);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, step);
+    QFETCH(EmailStep, step);
     QFETCH(QString, error);
 
     m_server.respond(MAGIC_LINK, answer(status, body));
@@ -297,35 +299,35 @@ void LoginPageModelTest::anEmptyAddressSendsNothing()
 void LoginPageModelTest::views()
 {
     m_server.respond(MAGIC_LINK, answer(200, "{}"));
-    QCOMPARE(m_model->view(), QStringLiteral("select"));
+    QCOMPARE(m_model->view(), View::Select);
 
     // E-mail view: back keeps the step and the address and clears the error.
     m_model->chooseEmail();
-    QCOMPARE(m_model->view(), QStringLiteral("email"));
+    QCOMPARE(m_model->view(), View::Email);
     m_model->sendLink();
     QVERIFY(m_model->hasError());
     m_model->setEmail(QStringLiteral("ada@acme.test"));
     m_model->sendLink();
     QVERIFY(settle());
-    QCOMPARE(m_model->emailStep(), QStringLiteral("sent"));
+    QCOMPARE(m_model->emailStep(), EmailStep::Sent);
     m_model->back();
-    QCOMPARE(m_model->view(), QStringLiteral("select"));
+    QCOMPARE(m_model->view(), View::Select);
     m_model->chooseEmail();
-    QCOMPARE(m_model->emailStep(), QStringLiteral("sent"));
+    QCOMPARE(m_model->emailStep(), EmailStep::Sent);
     QCOMPARE(m_model->email(), QStringLiteral("ada@acme.test"));
     m_model->useDifferentEmail();
-    QCOMPARE(m_model->emailStep(), QStringLiteral("input"));
+    QCOMPARE(m_model->emailStep(), EmailStep::Input);
     QCOMPARE(m_model->email(), QStringLiteral("ada@acme.test"));
 
     // Code view: back empties the code and clears the error.
     m_model->back();
     m_model->chooseCode();
-    QCOMPARE(m_model->view(), QStringLiteral("code"));
+    QCOMPARE(m_model->view(), View::Code);
     m_model->setCode(QStringLiteral("abc"));
     m_model->connectWithCode();
     QCOMPARE(m_model->error(), QStringLiteral("Please enter a valid 6-character code"));
     m_model->back();
-    QCOMPARE(m_model->view(), QStringLiteral("select"));
+    QCOMPARE(m_model->view(), View::Select);
     QVERIFY(m_model->code().isEmpty());
     QVERIFY(!m_model->hasError());
 }
@@ -428,7 +430,7 @@ void LoginPageModelTest::connectFailures()
     QVERIFY(settle());
 
     QCOMPARE(m_model->error(), error);
-    QCOMPARE(m_model->view(), QStringLiteral("code"));
+    QCOMPARE(m_model->view(), View::Code);
     QCOMPARE(m_model->code(), QStringLiteral("ABC123"));
     QStringList stored = m_store->saved.keys();
     stored.removeOne(QStringLiteral("first_run_completed"));
@@ -497,13 +499,13 @@ void LoginPageModelTest::showingAgainStartsAfresh()
 
     // Left and shown again before the answer: a fresh page, which the late answer does not touch.
     m_model->shown();
-    QCOMPARE(m_model->view(), QStringLiteral("select"));
+    QCOMPARE(m_model->view(), View::Select);
     QVERIFY(m_model->email().isEmpty());
     QVERIFY(!m_model->busy());
     QVERIFY(answered.wait(WAIT_LIMIT_MS));
     QCoreApplication::processEvents(); // the client's completion, queued after the reply finished
     QVERIFY(!m_model->hasError());
-    QCOMPARE(m_model->emailStep(), QStringLiteral("input"));
+    QCOMPARE(m_model->emailStep(), EmailStep::Input);
 }
 
 void LoginPageModelTest::localMode_data()

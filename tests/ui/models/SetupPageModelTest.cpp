@@ -52,7 +52,7 @@ private slots:
         f.notifications.setManual(true);
         f.notifications.state = QStringLiteral("granted");
         f.model.shown();
-        QCOMPARE(f.model.permissionState(), QStringLiteral("unknown"));
+        QCOMPARE(f.model.permission(), Permission::Unknown);
         QVERIFY(!f.model.permissionGranted());
         QCOMPARE(f.model.notificationsText(), QStringLiteral("Required to alert you of sensitive data"));
         QCOMPARE(f.model.enableButtonText(), QStringLiteral("Enable"));
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(f.model.mainButtonEnabled());
 
         QVERIFY(f.notifications.completeNext());
-        QCOMPARE(f.model.permissionState(), QStringLiteral("granted"));
+        QCOMPARE(f.model.permission(), Permission::Granted);
         QCOMPARE(f.model.notificationsText(), QStringLiteral("Enabled - You'll be alerted on detections"));
         QCOMPARE(f.model.mainButtonText(), QStringLiteral("Get Started"));
     }
@@ -70,19 +70,19 @@ private slots:
         QTest::addColumn<QString>("facilityState");
         QTest::addColumn<bool>("systemGrants");
         QTest::addColumn<bool>("checkFails");
-        QTest::addColumn<QString>("permission");
+        QTest::addColumn<Permission>("permission");
         QTest::addColumn<QString>("consoleLine"); // empty: none
 
-        QTest::newRow("decided granted") << QStringLiteral("granted") << false << false << QStringLiteral("granted")
+        QTest::newRow("decided granted") << QStringLiteral("granted") << false << false << Permission::Granted
                                          << QString();
-        QTest::newRow("decided denied") << QStringLiteral("denied") << true << false << QStringLiteral("denied")
+        QTest::newRow("decided denied") << QStringLiteral("denied") << true << false << Permission::Denied
                                         << QString();
         QTest::newRow("undecided, the system grants")
-            << QStringLiteral("default") << true << false << QStringLiteral("granted") << QString();
+            << QStringLiteral("default") << true << false << Permission::Granted << QString();
         QTest::newRow("undecided, the system refuses")
-            << QStringLiteral("default") << false << false << QStringLiteral("denied") << QString();
+            << QStringLiteral("default") << false << false << Permission::Denied << QString();
         QTest::newRow("the check fails")
-            << QStringLiteral("granted") << true << true << QStringLiteral("denied")
+            << QStringLiteral("granted") << true << true << Permission::Denied
             << QStringLiteral("Failed to check notification permission: Error: no notification service");
     }
 
@@ -91,7 +91,7 @@ private slots:
         QFETCH(QString, facilityState);
         QFETCH(bool, systemGrants);
         QFETCH(bool, checkFails);
-        QFETCH(QString, permission);
+        QFETCH(Permission, permission);
         QFETCH(QString, consoleLine);
 
         test::LogCapture log;
@@ -100,7 +100,7 @@ private slots:
         if (checkFails)
             f.notifications.stateFailure = failure("no notification service");
         f.showWith(facilityState);
-        QCOMPARE(f.model.permissionState(), permission);
+        QCOMPARE(f.model.permission(), permission);
         QCOMPARE(log.lines(), consoleLine.isEmpty() ? QStringList() : QStringList { consoleLine });
     }
 
@@ -108,17 +108,17 @@ private slots:
     {
         QTest::addColumn<QString>("control"); // "enable" or "main"
         QTest::addColumn<QString>("answer"); // empty: the request fails
-        QTest::addColumn<QString>("permission");
+        QTest::addColumn<Permission>("permission");
 
         for (const QString& control : { QStringLiteral("enable"), QStringLiteral("main") }) {
             const auto row = [&](const char* name) -> QTestData& {
                 return QTest::newRow(qPrintable(control + QStringLiteral(", ") + QLatin1String(name)));
             };
-            row("granted") << control << QStringLiteral("granted") << QStringLiteral("granted");
-            row("denied") << control << QStringLiteral("denied") << QStringLiteral("denied");
-            row("still undecided counts as denied") << control << QStringLiteral("default") << QStringLiteral("denied");
-            row("any other answer counts as denied") << control << QStringLiteral("prompt") << QStringLiteral("denied");
-            row("a failed request leaves the state") << control << QString() << QStringLiteral("denied");
+            row("granted") << control << QStringLiteral("granted") << Permission::Granted;
+            row("denied") << control << QStringLiteral("denied") << Permission::Denied;
+            row("still undecided counts as denied") << control << QStringLiteral("default") << Permission::Denied;
+            row("any other answer counts as denied") << control << QStringLiteral("prompt") << Permission::Denied;
+            row("a failed request leaves the state") << control << QString() << Permission::Denied;
         }
     }
 
@@ -126,7 +126,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(QString, answer);
-        QFETCH(QString, permission);
+        QFETCH(Permission, permission);
 
         test::LogCapture log;
         Fixture f;
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(f.notifications.calls.count(QStringLiteral("requestPermission")), 1);
 
         QVERIFY(f.notifications.completeNext());
-        QCOMPARE(f.model.permissionState(), permission);
+        QCOMPARE(f.model.permission(), permission);
         QVERIFY(!f.model.requestingPermission());
         QCOMPARE(f.model.enableButtonText(), QStringLiteral("Enable"));
         QCOMPARE(log.lines(),
@@ -170,9 +170,9 @@ private slots:
         f.model.requestPermission();
         QVERIFY(f.notifications.completeNext()); // the check's first call; its second call is queued
         QVERIFY(f.notifications.completeNext()); // the request: granted
-        QCOMPARE(f.model.permissionState(), QStringLiteral("granted"));
+        QCOMPARE(f.model.permission(), Permission::Granted);
         QVERIFY(f.notifications.completeNext()); // the check's late "not granted"
-        QCOMPARE(f.model.permissionState(), QStringLiteral("granted"));
+        QCOMPARE(f.model.permission(), Permission::Granted);
     }
 
     void finishingTheSetup_data()
@@ -298,7 +298,7 @@ private slots:
         f.notifications.setManual(true);
         f.model.shown();
         QVERIFY(f.model.protectionOn());
-        QCOMPARE(f.model.permissionState(), QStringLiteral("unknown"));
+        QCOMPARE(f.model.permission(), Permission::Unknown);
     }
 
     void privacyLink_data()

@@ -144,7 +144,7 @@ const Scene SCENES[] = {
           h.models.login()->chooseEmail();
           h.models.login()->setEmail(QStringLiteral("dana@example.com"));
           h.models.login()->sendLink();
-          QTRY_COMPARE(h.models.login()->emailStep(), QStringLiteral("sent"));
+          QTRY_COMPARE(h.models.login()->emailStep(), ui::LoginPageModel::EmailStep::Sent);
       },
       true },
     { "login-code-busy", [](test::PageHarness& h) { showPage(h, AppState::PageId::Login); },

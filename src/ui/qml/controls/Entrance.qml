@@ -51,7 +51,8 @@ QtObject {
         if (!enabled)
             return
         target.opacity = 0
-        target.transform = [shift]
+        // A list property takes a new list from a script, which qmllint takes for a read-only write.
+        target.transform = [shift] // qmllint disable property
         animation.start()
     }
 }

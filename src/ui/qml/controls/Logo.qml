@@ -2,6 +2,8 @@ import QtQuick
 
 // The program's logo, scaled to `side` px.
 Item {
+    id: logo
+
     property int side: 32
 
     implicitWidth: side
@@ -12,7 +14,8 @@ Item {
     Image {
         anchors.fill: parent
         source: "qrc:/qt/qml/Corvane/assets/logo.svg"
-        sourceSize: Qt.size(parent.side * 2, parent.side * 2)
+        sourceSize.width: logo.side * 2
+        sourceSize.height: logo.side * 2
         smooth: true
     }
 }

@@ -17,9 +17,9 @@ Rectangle {
         anchors.centerIn: parent
         color: Theme.orange
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.textSmall
         font.weight: Theme.weightMedium
-        lineHeight: 16
+        lineHeight: Theme.lineSmall
         lineHeightMode: Text.FixedHeight
     }
 }

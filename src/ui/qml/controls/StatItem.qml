@@ -27,9 +27,9 @@ Rectangle {
             text: item.value
             color: item.valueColor
             font.family: Theme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: Theme.textTitle
             font.weight: Theme.weightSemibold
-            lineHeight: 28
+            lineHeight: Theme.lineTitle
             lineHeightMode: Text.FixedHeight
         }
 
@@ -38,11 +38,11 @@ Rectangle {
             text: item.label
             color: Theme.slateLight
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.textSmall
             font.capitalization: Font.AllUppercase
             // 0.025 em
             font.letterSpacing: 0.3
-            lineHeight: 16
+            lineHeight: Theme.lineSmall
             lineHeightMode: Text.FixedHeight
         }
     }

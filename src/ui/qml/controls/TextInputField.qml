@@ -17,11 +17,11 @@ Controls.TextField {
     topPadding: 10
     bottomPadding: 10
     color: Theme.slate
-    placeholderTextColor: Qt.rgba(Theme.slateLight.r, Theme.slateLight.g, Theme.slateLight.b, 0.5)
+    placeholderTextColor: Theme.slateLight50
     selectionColor: Theme.orange30
     selectedTextColor: Theme.slate
     font.family: Theme.fontFamily
-    font.pixelSize: 16
+    font.pixelSize: Theme.textLarge
 
     background: Rectangle {
         implicitWidth: 200

@@ -8,27 +8,31 @@ import Corvane
 Rectangle {
     id: page
 
-    required property QtObject model
+    required property DetectionPageModel detection
 
     color: Theme.cream
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        visible: page.model.hasDetection
+        visible: page.detection.hasDetection
 
         // The header band: red when severe, amber otherwise.
         Rectangle {
+            id: header
+
+            readonly property var colors: Theme.severityColors(page.detection.headerSeverity)
+
             objectName: "detectionHeader"
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight + 32 + 1
-            color: page.model.severe ? Theme.red50 : Theme.amber50
+            color: colors.background
 
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: page.model.severe ? Theme.red200 : Theme.amber200
+                color: header.colors.line
             }
 
             RowLayout {
@@ -47,20 +51,20 @@ Rectangle {
                     iconColor: Theme.slateLight
                     hoverIconColor: Theme.slate
                     hoverColor: Theme.black5
-                    onClicked: page.model.back()
+                    onClicked: page.detection.back()
                 }
 
                 Rectangle {
                     implicitWidth: 40
                     implicitHeight: 40
                     radius: Theme.radiusCard
-                    color: page.model.severe ? Theme.red100 : Theme.amber100
+                    color: header.colors.soft
 
                     Icon {
                         anchors.centerIn: parent
-                        name: page.model.severe ? "octagon-alert" : "triangle-alert"
+                        name: page.detection.headerIcon
                         size: 20
-                        color: page.model.severe ? Theme.red600 : Theme.amber600
+                        color: header.colors.strong
                     }
                 }
 
@@ -73,15 +77,15 @@ Rectangle {
                         Layout.fillWidth: true
                         textStyle: "heading"
                         font.weight: Theme.weightSemibold
-                        color: page.model.severe ? Theme.red700 : Theme.amber700
-                        text: page.model.title
+                        color: header.colors.text
+                        text: page.detection.title
                     }
 
                     StyledText {
                         objectName: "issueCount"
                         Layout.fillWidth: true
                         textStyle: "note"
-                        text: page.model.issueCountText
+                        text: page.detection.issueCountText
                     }
                 }
             }
@@ -107,7 +111,7 @@ Rectangle {
                     spacing: 8
 
                     Repeater {
-                        model: page.model.categories
+                        model: page.detection.categories
 
                         Rectangle {
                             id: chip
@@ -119,7 +123,7 @@ Rectangle {
                             implicitWidth: chipRow.implicitWidth + 24
                             implicitHeight: chipRow.implicitHeight + 12
                             radius: height / 2
-                            color: colors.chip
+                            color: colors.background
 
                             Row {
                                 id: chipRow
@@ -129,18 +133,18 @@ Rectangle {
 
                                 Text {
                                     text: chip.modelData.label
-                                    color: chip.colors.chipText
+                                    color: chip.colors.text
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.textSmall
                                     font.weight: Theme.weightMedium
                                 }
 
                                 Text {
                                     text: "(" + chip.modelData.matchCount + ")"
-                                    color: chip.colors.chipText
+                                    color: chip.colors.text
                                     opacity: 0.7
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.textSmall
                                     font.weight: Theme.weightMedium
                                 }
                             }
@@ -152,7 +156,7 @@ Rectangle {
             Card {
                 objectName: "previewCard"
                 Layout.fillWidth: true
-                visible: page.model.hasSanitizedText
+                visible: page.detection.hasSanitizedText
                 enterDelay: 100
                 spacing: 12
 
@@ -193,13 +197,13 @@ Rectangle {
                             y: 12
                             // Wraps between words; a word wider than the box makes it scroll sideways.
                             width: Math.max(previewBox.width - 2 * 12, longestWord.advanceWidth)
-                            text: page.model.preview
+                            text: page.detection.preview
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             color: Theme.slate
                             font.family: Theme.monoFamily
-                            font.pixelSize: 14
-                            lineHeight: 20
+                            font.pixelSize: Theme.textBase
+                            lineHeight: Theme.lineBase
                             lineHeightMode: Text.FixedHeight
                         }
 
@@ -207,7 +211,7 @@ Rectangle {
                             id: longestWord
 
                             font: previewText.font
-                            text: page.model.preview.split(" ").reduce((a, b) => b.length > a.length ? b : a, "")
+                            text: page.detection.previewLongestWord
                         }
                     }
                 }
@@ -224,25 +228,25 @@ Rectangle {
 
                     Button {
                         objectName: "copySafeButton"
-                        visible: page.model.hasSanitizedText
+                        visible: page.detection.hasSanitizedText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         variant: "success"
-                        iconName: page.model.copied ? "check" : "shield-check"
-                        text: page.model.copied ? "Copied!" : "Copy Safe"
-                        enabled: !page.model.copied
-                        onClicked: page.model.copySafe()
+                        iconName: page.detection.copied ? "check" : "shield-check"
+                        text: page.detection.copied ? "Copied!" : "Copy Safe"
+                        enabled: !page.detection.copied
+                        onClicked: page.detection.copySafe()
                     }
 
                     Button {
                         objectName: "keepOriginalButton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        Layout.columnSpan: page.model.hasSanitizedText ? 1 : 2
+                        Layout.columnSpan: page.detection.hasSanitizedText ? 1 : 2
                         variant: "outline"
                         iconName: "x"
                         text: "Keep Original"
-                        onClicked: page.model.keepOriginal()
+                        onClicked: page.detection.keepOriginal()
                     }
                 }
             }
@@ -282,7 +286,7 @@ Rectangle {
                             iconSize: 14
                             iconSpacing: 6
                             text: "5 min"
-                            onClicked: page.model.pauseFor5Minutes()
+                            onClicked: page.detection.pauseFor5Minutes()
                         }
 
                         Button {
@@ -293,7 +297,7 @@ Rectangle {
                             iconSize: 14
                             iconSpacing: 6
                             text: "1 hour"
-                            onClicked: page.model.pauseFor1Hour()
+                            onClicked: page.detection.pauseFor1Hour()
                         }
 
                         Button {
@@ -301,7 +305,7 @@ Rectangle {
                             variant: "ghost"
                             size: "sm"
                             text: "Until resumed"
-                            onClicked: page.model.pauseUntilResumed()
+                            onClicked: page.detection.pauseUntilResumed()
                         }
                     }
                 }
@@ -319,7 +323,7 @@ Rectangle {
                 }
 
                 Repeater {
-                    model: page.model.details
+                    model: page.detection.details
 
                     Rectangle {
                         id: detail
@@ -331,7 +335,7 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: detailColumn.implicitHeight + 24
                         radius: Theme.radiusTile
-                        color: colors.detail
+                        color: colors.background
 
                         ColumnLayout {
                             id: detailColumn
@@ -367,7 +371,7 @@ Rectangle {
                                     implicitWidth: tag.implicitWidth + 16
                                     implicitHeight: tag.implicitHeight + 4
                                     radius: Theme.radiusTag
-                                    color: detail.colors.tag
+                                    color: detail.colors.soft
 
                                     Text {
                                         id: tag
@@ -375,9 +379,9 @@ Rectangle {
                                         objectName: "severityTag"
                                         anchors.centerIn: parent
                                         text: detail.modelData.severity
-                                        color: detail.colors.tagText
+                                        color: detail.colors.text
                                         font.family: Theme.fontFamily
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.textSmall
                                         font.weight: Theme.weightMedium
                                     }
                                 }

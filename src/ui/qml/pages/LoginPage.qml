@@ -7,9 +7,9 @@ import Corvane
 PageFrame {
     id: page
 
-    required property QtObject model
+    required property LoginPageModel login
 
-    Component.onCompleted: model.shown()
+    Component.onCompleted: login.shown()
 
     HeaderBar {
         Layout.fillWidth: true
@@ -33,15 +33,26 @@ PageFrame {
             Loader {
                 objectName: "loginView"
                 Layout.fillWidth: true
-                sourceComponent: ({ select: selectView, email: emailView, code: codeView })[page.model.view]
+                sourceComponent: ({
+                    [LoginPageModel.Select]: selectView,
+                    [LoginPageModel.Email]: emailView,
+                    [LoginPageModel.Code]: codeView
+                })[page.login.view]
             }
         }
     }
 
+    // Each view takes the page's model once, typed, and binds to that: the qmllint of Qt 6.4 cannot
+    // follow an id into a component, and `pragma ComponentBehavior: Bound`, which would let it, keeps
+    // a Loader from creating the component in Qt 6.4.
     Component {
         id: selectView
 
         Block {
+            id: selectBlock
+
+            readonly property LoginPageModel login: page.login // qmllint disable unqualified
+
             spacing: 12
 
             ChoiceCard {
@@ -52,7 +63,7 @@ PageFrame {
                 hoverBorderColor: Theme.orange30
                 title: "Sign in with Email"
                 description: "We'll send you a magic link"
-                onClicked: page.model.chooseEmail()
+                onClicked: selectBlock.login.chooseEmail()
             }
 
             ChoiceCard {
@@ -63,7 +74,7 @@ PageFrame {
                 hoverBorderColor: Theme.slate30
                 title: "Connect with Code"
                 description: "Use a code from your dashboard"
-                onClicked: page.model.chooseCode()
+                onClicked: selectBlock.login.chooseCode()
             }
 
             TextButton {
@@ -73,7 +84,7 @@ PageFrame {
                 topPadding: 8
                 bottomPadding: 8
                 text: "Continue without signing in (local mode)"
-                onClicked: page.model.continueInLocalMode()
+                onClicked: selectBlock.login.continueInLocalMode()
             }
         }
     }
@@ -82,6 +93,10 @@ PageFrame {
         id: emailView
 
         Block {
+            id: emailBlock
+
+            readonly property LoginPageModel login: page.login // qmllint disable unqualified
+
             enterFrom: "right"
             spacing: 16
 
@@ -90,12 +105,12 @@ PageFrame {
                 iconName: "arrow-left"
                 text: "Back"
                 contentAlignment: Qt.AlignLeft
-                onClicked: page.model.back()
+                onClicked: emailBlock.login.back()
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
-                visible: page.model.emailStep === "input"
+                visible: emailBlock.login.emailStep === LoginPageModel.Input
                 spacing: 16
 
                 ColumnLayout {
@@ -114,25 +129,25 @@ PageFrame {
                         Layout.fillWidth: true
                         placeholderText: "you@company.com"
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                        text: page.model.email
-                        onTextEdited: page.model.email = text
-                        onAccepted: page.model.sendLink()
+                        text: emailBlock.login.email
+                        onTextEdited: emailBlock.login.email = text
+                        onAccepted: emailBlock.login.sendLink()
                         Component.onCompleted: if (visible) forceActiveFocus()
                     }
                 }
 
                 ErrorLine {
-                    error: page.model.error
+                    error: emailBlock.login.error
                 }
 
                 Button {
                     objectName: "sendLinkButton"
                     Layout.fillWidth: true
-                    text: page.model.sendButtonText
-                    iconName: page.model.busy ? "loader-circle" : ""
-                    iconSpinning: page.model.busy
-                    enabled: !page.model.busy
-                    onClicked: page.model.sendLink()
+                    text: emailBlock.login.sendButtonText
+                    iconName: emailBlock.login.busy ? "loader-circle" : ""
+                    iconSpinning: emailBlock.login.busy
+                    enabled: !emailBlock.login.busy
+                    onClicked: emailBlock.login.sendLink()
                 }
             }
 
@@ -141,7 +156,7 @@ PageFrame {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 Layout.bottomMargin: 16
-                visible: page.model.emailStep === "sent"
+                visible: emailBlock.login.emailStep === LoginPageModel.Sent
                 spacing: 0
 
                 Rectangle {
@@ -177,7 +192,7 @@ PageFrame {
                     textFormat: Text.RichText
                     // The address as typed, escaped: it is text, never markup.
                     text: "We sent a magic link to <span style=\"color: " + Theme.slate + "; font-weight: 500\">"
-                          + page.model.email.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                          + emailBlock.login.email.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
                           + "</span>"
                 }
 
@@ -196,7 +211,7 @@ PageFrame {
                     text: "Use a different email"
                     textColor: Theme.orange
                     hoverTextColor: Theme.orangeDark
-                    onClicked: page.model.useDifferentEmail()
+                    onClicked: emailBlock.login.useDifferentEmail()
                 }
             }
         }
@@ -206,6 +221,10 @@ PageFrame {
         id: codeView
 
         Block {
+            id: codeBlock
+
+            readonly property LoginPageModel login: page.login // qmllint disable unqualified
+
             enterFrom: "right"
             spacing: 16
 
@@ -214,7 +233,7 @@ PageFrame {
                 iconName: "arrow-left"
                 text: "Back"
                 contentAlignment: Qt.AlignLeft
-                onClicked: page.model.back()
+                onClicked: codeBlock.login.back()
             }
 
             ColumnLayout {
@@ -239,15 +258,11 @@ PageFrame {
                     font.letterSpacing: 2
                     placeholderText: "ABC123"
                     inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                    text: page.model.code
-                    // The model keeps the code in capitals and at most six characters; the field
-                    // shows exactly that, also when the change made no difference to the model.
-                    onTextEdited: {
-                        page.model.code = text
-                        if (text !== page.model.code)
-                            text = page.model.code
-                    }
-                    onAccepted: page.model.connectWithCode()
+                    // The model keeps the code in capitals and at most six characters, and
+                    // announces it after every edit, so the field shows exactly that.
+                    text: codeBlock.login.code
+                    onTextEdited: codeBlock.login.code = text
+                    onAccepted: codeBlock.login.connectWithCode()
                     Component.onCompleted: forceActiveFocus()
                 }
 
@@ -270,24 +285,24 @@ PageFrame {
                         iconSize: 12
                         iconSpacing: 4
                         iconAfter: true
-                        onClicked: page.model.openDashboard()
+                        onClicked: codeBlock.login.openDashboard()
                     }
                 }
             }
 
             ErrorLine {
-                error: page.model.error
+                error: codeBlock.login.error
             }
 
             Button {
                 objectName: "connectButton"
                 Layout.fillWidth: true
                 variant: "outline"
-                text: page.model.connectButtonText
-                iconName: page.model.busy ? "loader-circle" : ""
-                iconSpinning: page.model.busy
-                enabled: page.model.connectEnabled
-                onClicked: page.model.connectWithCode()
+                text: codeBlock.login.connectButtonText
+                iconName: codeBlock.login.busy ? "loader-circle" : ""
+                iconSpinning: codeBlock.login.busy
+                enabled: codeBlock.login.connectEnabled
+                onClicked: codeBlock.login.connectWithCode()
             }
         }
     }

@@ -7,7 +7,7 @@ import Corvane
 PageFrame {
     id: page
 
-    required property QtObject model
+    required property MainPageModel main
 
     HeaderBar {
         Layout.fillWidth: true
@@ -16,7 +16,7 @@ PageFrame {
             objectName: "settingsButton"
             iconName: "settings"
             text: "Settings"
-            onClicked: page.model.openSettings()
+            onClicked: page.main.openSettings()
         }
     }
 
@@ -36,7 +36,7 @@ PageFrame {
 
                 StatusDot {
                     objectName: "statusDot"
-                    status: page.model.active ? "active" : "paused"
+                    status: page.main.active ? "active" : "paused"
                 }
 
                 ColumnLayout {
@@ -48,13 +48,13 @@ PageFrame {
                         Layout.fillWidth: true
                         textStyle: "heading"
                         font.weight: Theme.weightSemibold
-                        text: page.model.heading
+                        text: page.main.heading
                     }
 
                     StyledText {
                         objectName: "statusText"
                         Layout.fillWidth: true
-                        text: page.model.statusText
+                        text: page.main.statusText
                     }
                 }
             }
@@ -65,45 +65,45 @@ PageFrame {
 
                 Button {
                     objectName: "resumeButton"
-                    visible: page.model.paused
+                    visible: page.main.paused
                     size: "sm"
                     iconName: "play"
                     iconSpacing: 6
                     text: "Resume"
-                    onClicked: page.model.resume()
+                    onClicked: page.main.resume()
                 }
 
                 Button {
                     objectName: "pauseButton"
-                    visible: !page.model.paused
+                    visible: !page.main.paused
                     variant: "outline"
                     size: "sm"
                     iconName: "pause"
                     iconSpacing: 6
                     text: "Pause"
-                    onClicked: page.model.pause()
+                    onClicked: page.main.pause()
                 }
 
                 Button {
                     objectName: "pause5MinButton"
-                    visible: !page.model.paused
+                    visible: !page.main.paused
                     variant: "outline"
                     size: "sm"
                     iconName: "clock"
                     iconSpacing: 6
                     text: "5 min"
-                    onClicked: page.model.pauseFor5Minutes()
+                    onClicked: page.main.pauseFor5Minutes()
                 }
 
                 Button {
                     objectName: "pause1HourButton"
-                    visible: !page.model.paused
+                    visible: !page.main.paused
                     variant: "outline"
                     size: "sm"
                     iconName: "clock"
                     iconSpacing: 6
                     text: "1 hour"
-                    onClicked: page.model.pauseFor1Hour()
+                    onClicked: page.main.pauseFor1Hour()
                 }
             }
         }
@@ -127,10 +127,10 @@ PageFrame {
 
                 Repeater {
                     model: [
-                        { label: "Blocked", value: page.model.blocked, color: Theme.red600 },
-                        { label: "Warned", value: page.model.warned, color: Theme.amber600 },
-                        { label: "Sanitized", value: page.model.sanitized, color: Theme.blue600 },
-                        { label: "Allowed", value: page.model.allowed, color: Theme.slate }
+                        { label: "Blocked", value: page.main.blocked, color: Theme.red600 },
+                        { label: "Warned", value: page.main.warned, color: Theme.amber600 },
+                        { label: "Sanitized", value: page.main.sanitized, color: Theme.blue600 },
+                        { label: "Allowed", value: page.main.allowed, color: Theme.slate }
                     ]
 
                     StatItem {
@@ -164,14 +164,14 @@ PageFrame {
 
                 Pill {
                     objectName: "policyBadge"
-                    text: page.model.policyBadge
+                    text: page.main.policyBadge
                 }
             }
 
             StyledText {
                 objectName: "policyLine"
                 Layout.fillWidth: true
-                text: page.model.policyLine
+                text: page.main.policyLine
             }
         }
 
@@ -185,7 +185,7 @@ PageFrame {
                 spacing: 8
 
                 Icon {
-                    name: page.model.localOnly ? "lock" : "refresh-cw"
+                    name: page.main.localOnly ? "lock" : "refresh-cw"
                     size: 16
                     color: Theme.slateLight
                 }
@@ -193,7 +193,7 @@ PageFrame {
                 StyledText {
                     objectName: "connectionLine"
                     Layout.fillWidth: true
-                    text: page.model.connectionLine
+                    text: page.main.connectionLine
                     elide: Text.ElideRight
                     wrapMode: Text.NoWrap
                 }
@@ -202,7 +202,7 @@ PageFrame {
                     objectName: "syncText"
                     visible: text !== ""
                     textStyle: "note"
-                    text: page.model.syncText
+                    text: page.main.syncText
                     wrapMode: Text.NoWrap
                 }
             }
@@ -239,7 +239,7 @@ PageFrame {
             size: "sm"
             iconName: "square-arrow-out-up-right"
             text: "Open Settings"
-            onClicked: page.model.openSettings()
+            onClicked: page.main.openSettings()
         }
     }
 }

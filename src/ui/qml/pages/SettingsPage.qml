@@ -9,15 +9,15 @@ import Corvane
 PageFrame {
     id: page
 
-    required property QtObject model
+    required property SettingsPageModel settings
 
-    Component.onCompleted: model.shown()
+    Component.onCompleted: settings.shown()
 
     HeaderBar {
         Layout.fillWidth: true
         showBack: true
         title: "Settings"
-        onBack: page.model.back()
+        onBack: page.settings.back()
     }
 
     ScrollingContent {
@@ -50,9 +50,9 @@ PageFrame {
 
                     Switch {
                         objectName: "protectionSwitch"
-                        checked: page.model.protectionEnabled
+                        checked: page.settings.protectionEnabled
                         Accessible.name: "Enable Protection"
-                        onCheckedChange: page.model.toggleProtection()
+                        onCheckedChange: page.settings.toggleProtection()
                     }
                 }
 
@@ -68,15 +68,15 @@ PageFrame {
 
                         Switch {
                             objectName: "startAtLoginSwitch"
-                            checked: page.model.startAtLogin
+                            checked: page.settings.startAtLogin
                             Accessible.name: "Start at Login"
-                            onCheckedChange: page.model.toggleStartAtLogin()
+                            onCheckedChange: page.settings.toggleStartAtLogin()
                         }
                     }
 
                     ErrorLine {
                         objectName: "startAtLoginError"
-                        error: page.model.startAtLoginError
+                        error: page.settings.startAtLoginError
                     }
                 }
             }
@@ -107,7 +107,7 @@ PageFrame {
                 Rectangle {
                     objectName: "workspaceBox"
                     Layout.fillWidth: true
-                    visible: page.model.connected
+                    visible: page.settings.connected
                     implicitHeight: workspaceColumn.implicitHeight + 24
                     radius: Theme.radiusTile
                     color: Theme.slate5
@@ -133,7 +133,7 @@ PageFrame {
                                 anchors.rightMargin: 8
                                 anchors.verticalCenter: parent.verticalCenter
                                 textStyle: "sectionHeading"
-                                text: page.model.workspaceTitle
+                                text: page.settings.workspaceTitle
                             }
 
                             Pill {
@@ -142,9 +142,9 @@ PageFrame {
                                 objectName: "modePill"
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: page.model.policyMode !== ""
+                                visible: page.settings.policyMode !== ""
                                 implicitHeight: 20
-                                text: page.model.policyMode
+                                text: page.settings.policyMode
                             }
                         }
 
@@ -152,26 +152,26 @@ PageFrame {
                             objectName: "userEmail"
                             Layout.fillWidth: true
                             Layout.bottomMargin: 4
-                            visible: page.model.userEmail !== ""
+                            visible: page.settings.userEmail !== ""
                             textStyle: "note"
-                            text: page.model.userEmail
+                            text: page.settings.userEmail
                         }
 
                         StyledText {
                             objectName: "rulesText"
                             Layout.fillWidth: true
                             textStyle: "note"
-                            text: page.model.rulesText
+                            text: page.settings.rulesText
                         }
                     }
                 }
 
                 SettingRow {
                     Layout.fillWidth: true
-                    visible: page.model.connected
+                    visible: page.settings.connected
                     title: "Last Sync"
                     titleWeight: Theme.weightRegular
-                    note: page.model.lastSyncText
+                    note: page.settings.lastSyncText
 
                     Button {
                         objectName: "syncButton"
@@ -179,16 +179,16 @@ PageFrame {
                         size: "sm"
                         iconName: "refresh-cw"
                         iconSpacing: 6
-                        iconSpinning: page.model.syncing
-                        enabled: !page.model.syncing
+                        iconSpinning: page.settings.syncing
+                        enabled: !page.settings.syncing
                         text: "Sync"
-                        onClicked: page.model.sync()
+                        onClicked: page.settings.sync()
                     }
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
-                    visible: page.model.connected
+                    visible: page.settings.connected
                     spacing: 8
 
                     Button {
@@ -199,7 +199,7 @@ PageFrame {
                         iconName: "square-arrow-out-up-right"
                         iconSpacing: 6
                         text: "Dashboard"
-                        onClicked: page.model.openDashboard()
+                        onClicked: page.settings.openDashboard()
                     }
 
                     Button {
@@ -213,7 +213,7 @@ PageFrame {
                         textColor: Theme.red500
                         hoverTextColor: Theme.red600
                         hoverColor: Theme.red50
-                        onClicked: page.model.signOut()
+                        onClicked: page.settings.signOut()
                     }
                 }
 
@@ -223,7 +223,7 @@ PageFrame {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     Layout.bottomMargin: 16
-                    visible: !page.model.connected
+                    visible: !page.settings.connected
                     spacing: 0
 
                     IconTile {
@@ -258,7 +258,7 @@ PageFrame {
                         size: "sm"
                         hoverColor: Theme.orange90
                         text: "Connect Workspace"
-                        onClicked: page.model.connectWorkspace()
+                        onClicked: page.settings.connectWorkspace()
                     }
                 }
 
@@ -275,16 +275,16 @@ PageFrame {
 
                     SettingRow {
                         Layout.fillWidth: true
-                        iconName: page.model.localOnlyMode ? "wifi-off" : "wifi"
+                        iconName: page.settings.localOnlyMode ? "wifi-off" : "wifi"
                         title: "Local-Only Mode"
                         titleWeight: Theme.weightRegular
                         note: "Disable all network requests"
 
                         Switch {
                             objectName: "localOnlySwitch"
-                            checked: page.model.localOnlyMode
+                            checked: page.settings.localOnlyMode
                             Accessible.name: "Local-Only Mode"
-                            onCheckedChange: page.model.toggleLocalOnlyMode()
+                            onCheckedChange: page.settings.toggleLocalOnlyMode()
                         }
                     }
                 }
@@ -321,9 +321,9 @@ PageFrame {
 
                     Switch {
                         objectName: "telemetrySwitch"
-                        checked: page.model.telemetryEnabled
+                        checked: page.settings.telemetryEnabled
                         Accessible.name: "Anonymous Statistics"
-                        onCheckedChange: page.model.toggleTelemetry()
+                        onCheckedChange: page.settings.toggleTelemetry()
                     }
                 }
 
@@ -354,8 +354,8 @@ PageFrame {
 
                             Repeater {
                                 model: [
-                                    { heading: "We collect:", items: page.model.collectedItems },
-                                    { heading: "We NEVER collect:", items: page.model.neverCollectedItems }
+                                    { heading: "We collect:", items: page.settings.collectedItems },
+                                    { heading: "We NEVER collect:", items: page.settings.neverCollectedItems }
                                 ]
 
                                 ColumnLayout {
@@ -436,7 +436,7 @@ PageFrame {
                         anchors.centerIn: parent
                         textStyle: "note"
                         wrapMode: Text.NoWrap
-                        text: page.model.versionText
+                        text: page.settings.versionText
                     }
                 }
             }
@@ -453,19 +453,19 @@ PageFrame {
                     iconSize: 14
                     iconSpacing: 6
                     text: "Privacy Policy"
-                    onClicked: page.model.openPrivacyPolicy()
+                    onClicked: page.settings.openPrivacyPolicy()
                 }
 
                 Button {
                     objectName: "logOutButton"
-                    visible: page.model.signedIn
+                    visible: page.settings.signedIn
                     variant: "ghost"
                     size: "sm"
                     iconName: "log-out"
                     iconSize: 14
                     iconSpacing: 6
                     text: "Log Out"
-                    onClicked: page.model.signOut()
+                    onClicked: page.settings.signOut()
                 }
             }
         }

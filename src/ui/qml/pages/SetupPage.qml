@@ -7,9 +7,9 @@ import Corvane
 PageFrame {
     id: page
 
-    required property QtObject model
+    required property SetupPageModel setup
 
-    Component.onCompleted: model.shown()
+    Component.onCompleted: setup.shown()
 
     HeaderBar {
         Layout.fillWidth: true
@@ -31,11 +31,11 @@ PageFrame {
             objectName: "setupProblem"
             Layout.bottomMargin: 16
             horizontalAlignment: Text.AlignHCenter
-            error: page.model.problemText
+            error: page.setup.problemText
         }
 
         Repeater {
-            model: page.model.features
+            model: page.setup.features
 
             Card {
                 id: feature
@@ -90,13 +90,13 @@ PageFrame {
                     implicitWidth: 36
                     implicitHeight: 36
                     radius: Theme.radiusTile
-                    color: page.model.permissionGranted ? Theme.green100 : Theme.amber100
+                    color: page.setup.permissionGranted ? Theme.green100 : Theme.amber100
 
                     Icon {
                         anchors.centerIn: parent
-                        name: page.model.permissionGranted ? "circle-check-big" : "bell"
+                        name: page.setup.permissionGranted ? "circle-check-big" : "bell"
                         size: 20
-                        color: page.model.permissionGranted ? Theme.green600 : Theme.amber600
+                        color: page.setup.permissionGranted ? Theme.green600 : Theme.amber600
                     }
                 }
 
@@ -113,18 +113,18 @@ PageFrame {
                     StyledText {
                         objectName: "notificationsText"
                         Layout.fillWidth: true
-                        text: page.model.notificationsText
+                        text: page.setup.notificationsText
                     }
                 }
 
                 Button {
                     objectName: "enableNotificationsButton"
-                    visible: !page.model.permissionGranted
+                    visible: !page.setup.permissionGranted
                     variant: "outline"
                     size: "sm"
-                    text: page.model.enableButtonText
-                    enabled: !page.model.requestingPermission
-                    onClicked: page.model.requestPermission()
+                    text: page.setup.enableButtonText
+                    enabled: !page.setup.requestingPermission
+                    onClicked: page.setup.requestPermission()
                 }
             }
         }
@@ -140,7 +140,7 @@ PageFrame {
                 spacing: 12
 
                 StatusDot {
-                    status: page.model.protectionOn ? "active" : "inactive"
+                    status: page.setup.protectionOn ? "active" : "inactive"
                 }
 
                 ColumnLayout {
@@ -156,15 +156,15 @@ PageFrame {
                     StyledText {
                         objectName: "protectionText"
                         Layout.fillWidth: true
-                        text: page.model.protectionText
+                        text: page.setup.protectionText
                     }
                 }
 
                 Switch {
                     objectName: "protectionSwitch"
-                    checked: page.model.protectionOn
+                    checked: page.setup.protectionOn
                     Accessible.name: "Enable Protection"
-                    onCheckedChange: page.model.toggleProtection()
+                    onCheckedChange: page.setup.toggleProtection()
                 }
             }
         }
@@ -176,9 +176,9 @@ PageFrame {
             Button {
                 objectName: "setupMainButton"
                 Layout.fillWidth: true
-                text: page.model.mainButtonText
-                enabled: page.model.mainButtonEnabled
-                onClicked: page.model.continueSetup()
+                text: page.setup.mainButtonText
+                enabled: page.setup.mainButtonEnabled
+                onClicked: page.setup.continueSetup()
             }
         }
 
@@ -197,7 +197,7 @@ PageFrame {
                 iconSpacing: 6
                 iconAfter: true
                 hoverTextColor: Theme.orange
-                onClicked: page.model.openPrivacyPolicy()
+                onClicked: page.setup.openPrivacyPolicy()
             }
         }
     }

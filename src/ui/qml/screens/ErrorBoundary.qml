@@ -8,7 +8,7 @@ Item {
 
     default property alias content: holder.data
     // Where the engine's errors are kept (QmlErrorLog); a boundary without one shows none.
-    property QtObject errorLog: null
+    property QmlErrorLog errorLog: null
     property bool hasError: false
     property string message: ""
     property string stack: ""
@@ -37,9 +37,10 @@ Item {
     Loader {
         anchors.fill: parent
         active: boundary.hasError
+        // The qmllint of Qt 6.4 cannot follow an id into a component.
         sourceComponent: ErrorScreen {
-            message: boundary.message
-            stack: boundary.stack
+            message: boundary.message // qmllint disable unqualified
+            stack: boundary.stack // qmllint disable unqualified
         }
     }
 }

@@ -9,6 +9,7 @@ QtObject {
     readonly property color orangeDark: "#e67a3d"
     readonly property color slate: "#0b363d"
     readonly property color slateLight: "#5a7a80"
+    readonly property color slateLight50: "#805a7a80"
     readonly property color cream: "#fff9f5"
     readonly property color success: "#22c55e"
     readonly property color white: "#ffffff"
@@ -38,6 +39,8 @@ QtObject {
     readonly property color red700: "#b91c1c"
     readonly property color orange50Shade: "#fff7ed"
     readonly property color orange100Shade: "#ffedd5"
+    readonly property color orange200Shade: "#fed7aa"
+    readonly property color orange600Shade: "#ea580c"
     readonly property color orange700Shade: "#c2410c"
     readonly property color amber50: "#fffbeb"
     readonly property color amber100: "#fef3c7"
@@ -65,6 +68,24 @@ QtObject {
     readonly property int weightRegular: Font.Normal
     readonly property int weightMedium: Font.Medium
     readonly property int weightSemibold: Font.DemiBold
+    // The type scale: font sizes in px and the line height of each.
+    readonly property int textSmall: 12
+    readonly property int lineSmall: 16
+    readonly property int textBase: 14
+    readonly property int lineBase: 20
+    readonly property int textLarge: 16
+    readonly property int lineLarge: 24
+    readonly property int textTitle: 20
+    readonly property int lineTitle: 28
+    // The text styles of the pages (StyledText.textStyle), by name.
+    readonly property var textStyles: ({
+        pageTitle: { size: textTitle, line: lineTitle, weight: weightSemibold, color: slate },
+        headerTitle: { size: textLarge, line: lineLarge, weight: weightSemibold, color: white },
+        heading: { size: textLarge, line: lineLarge, weight: weightMedium, color: slate },
+        sectionHeading: { size: textBase, line: lineBase, weight: weightMedium, color: slate },
+        body: { size: textBase, line: lineBase, weight: weightRegular, color: slateLight },
+        note: { size: textSmall, line: lineSmall, weight: weightRegular, color: slateLight }
+    })
 
     // Radii.
     readonly property int radiusTag: 4
@@ -80,20 +101,21 @@ QtObject {
     readonly property var controlBezier: [0.4, 0, 0.2, 1, 1, 1]
     readonly property var entranceBezier: [0.25, 0.1, 0.35, 1, 1, 1]
 
-    // Severity colours of the review page: chip background and text, detail box, tag background
-    // and text. A severity outside the four has no tint.
+    // Severity colours of the review page, light to dark: `background` (header, chips, detail boxes),
+    // `soft` (tags, the header's icon tile), `line` (the header's lower edge), `strong` (the header's
+    // icon), `text`. A severity outside the four has no tint.
     function severityColors(severity) {
         switch (severity) {
         case "CRITICAL":
-            return { chip: red50, chipText: red700, detail: red50, tag: red100, tagText: red700 }
+            return { background: red50, soft: red100, line: red200, strong: red600, text: red700 }
         case "HIGH":
-            return { chip: orange50Shade, chipText: orange700Shade, detail: orange50Shade, tag: orange100Shade, tagText: orange700Shade }
+            return { background: orange50Shade, soft: orange100Shade, line: orange200Shade, strong: orange600Shade, text: orange700Shade }
         case "MEDIUM":
-            return { chip: amber50, chipText: amber700, detail: amber50, tag: amber100, tagText: amber700 }
+            return { background: amber50, soft: amber100, line: amber200, strong: amber600, text: amber700 }
         case "LOW":
-            return { chip: green50, chipText: green700, detail: green50, tag: green100, tagText: green700 }
+            return { background: green50, soft: green100, line: green200, strong: green600, text: green700 }
         default:
-            return { chip: "transparent", chipText: slate, detail: "transparent", tag: "transparent", tagText: slate }
+            return { background: "transparent", soft: "transparent", line: "transparent", strong: slate, text: slate }
         }
     }
 }
