@@ -38,9 +38,11 @@ inline constexpr std::array<HostilePattern, 15> HOSTILE_PATTERNS { {
 
 // Hostile sources for a whole policy: many custom patterns and REGEX allowlist entries at once,
 // over texts made of the runs they choke on (see HOSTILE_POLICY_TEXTS in ScanBenchmark.cpp).
+// clang-format off
 inline constexpr std::array<std::u16string_view, 11> HOSTILE_POLICY_SOURCES { {
     u"(a+)+$", u"(a|a)*b", u"(a|aa)+c", u"(x+x+)+y", u"(?:a*)*b", u"([a-z]*)*[0-9]", u"(.*a){12}",
     u"^(\\w+\\s?)*$", u"(?=(a+))a*b\\1", u"(\\d+)*x", u"(ab|a)*?c",
 } };
+// clang-format on
 
 } // namespace corvane::bench

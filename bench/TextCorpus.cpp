@@ -137,6 +137,7 @@ std::u16string repeated(std::string_view unit, size_t length = FULL)
 // ---------------------------------------------------------------------------------------------
 // Realistic texts
 
+// clang-format off
 constexpr auto WORDS = std::to_array<std::string_view>({
     "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be", "by", "on", "not",
     "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an", "had", "they", "you", "were",
@@ -153,17 +154,22 @@ constexpr auto WORDS = std::to_array<std::string_view>({
     "upon", "school", "every", "don't", "does", "got", "united", "left", "number", "course", "war",
     "until", "always", "away", "something", "fact", "though",
 });
+// clang-format on
 
+// clang-format off
 constexpr auto NAMES = std::to_array<std::string_view>({
     "Alice", "Bob", "Carol", "David", "Erin", "Frank", "Grace", "Heidi", "Ivan", "Judy", "Mallory", "Niaj",
     "Olivia", "Peggy", "Rupert", "Sybil", "Trent", "Victor", "Walter", "Yvonne", "Zoe", "Martin", "Laura",
     "Samuel",
 });
+// clang-format on
 
+// clang-format off
 constexpr auto SURNAMES = std::to_array<std::string_view>({
     "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
     "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas",
 });
+// clang-format on
 
 void addSentence(TextBuilder& text, Random& random)
 {
@@ -216,15 +222,19 @@ std::u16string makeProse50k()
     return prose(TextCorpus::SHORT_TEXT_UNITS);
 }
 
+// clang-format off
 constexpr auto IDENTIFIERS = std::to_array<std::string_view>({
     "buffer", "count", "index", "result", "value", "node", "parent", "child", "offset", "length", "config",
     "handler", "request", "response", "session", "token", "cache", "entry", "stream", "options",
 });
+// clang-format on
 
+// clang-format off
 constexpr auto TYPES = std::to_array<std::string_view>({
     "int", "size_t", "std::string", "std::vector<int>", "double", "bool", "uint32_t", "Node*", "const Entry&",
     "std::u16string_view",
 });
+// clang-format on
 
 std::string identifier(Random& random)
 {
@@ -418,16 +428,22 @@ std::u16string makeBase64Lines()
     return text.finish();
 }
 
+// clang-format off
 constexpr auto STREETS = std::to_array<std::string_view>({
     "Main", "Oak", "Pine", "Maple", "Cedar", "Elm", "Washington", "Lake", "Hill", "Park", "Sunset", "Evergreen",
 });
+// clang-format on
+// clang-format off
 constexpr auto SUFFIXES = std::to_array<std::string_view>({
     "Street", "St", "Avenue", "Ave", "Road", "Rd", "Boulevard", "Blvd", "Lane", "Drive", "Court", "Way",
 });
+// clang-format on
+// clang-format off
 constexpr auto CITIES = std::to_array<std::string_view>({
     "Springfield", "Riverside", "Franklin", "Greenville", "Bristol", "Clinton", "Fairview", "Salem", "Madison",
     "Georgetown",
 });
+// clang-format on
 constexpr auto STATES = std::to_array<std::string_view>({ "IL", "CA", "NY", "TX", "WA", "OR", "MA", "FL", "OH", "GA" });
 
 std::u16string makeAddressBook()

@@ -21,6 +21,7 @@ struct FacilityOperations
 
 const std::array<FacilityOperations, 13>& operationTable()
 {
+    // clang-format off
     static const std::array<FacilityOperations, 13> table { {
         { u"clipboard", {},
           { u"read-text", u"write-text", u"read-image", u"write-image", u"write-html", u"clear" } },
@@ -70,6 +71,7 @@ const std::array<FacilityOperations, 13>& operationTable()
           {} },
         { u"resources", { u"close" }, {} },
     } };
+    // clang-format on
     return table;
 }
 

@@ -55,10 +55,12 @@ enum class MatchType : uint8_t
     REGEX
 };
 
+// clang-format off
 inline constexpr std::array<std::u16string_view, 10> CATEGORY_NAMES {
     u"SECRET_TOKEN", u"PRIVATE_KEY", u"PASSWORD_MARKER", u"EMAIL",     u"PHONE",
     u"ADDRESS",      u"ID_NUMBER",   u"SOURCE_CODE",     u"FINANCIAL", u"CUSTOM",
 };
+// clang-format on
 inline constexpr std::array<std::u16string_view, 4> SEVERITY_NAMES { u"LOW", u"MEDIUM", u"HIGH", u"CRITICAL" };
 inline constexpr std::array<std::u16string_view, 4> ACTION_NAMES { u"ALLOW", u"WARN", u"BLOCK", u"SANITIZE" };
 inline constexpr std::array<std::u16string_view, 3> MATCH_TYPE_NAMES { u"EXACT", u"CONTAINS", u"REGEX" };

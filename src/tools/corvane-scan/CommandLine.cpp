@@ -35,7 +35,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments)
     CommandLine& line = result.commandLine;
     bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
+        std::string_view argument = arguments[i];
+        if (argument == "-h" && !optionsEnded)
+            argument = "--help";
         if (optionsEnded || argument == "-" || !argument.starts_with("--")) {
             line.inputs.emplace_back(argument);
             continue;

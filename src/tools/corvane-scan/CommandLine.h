@@ -3,7 +3,7 @@
 // The command line of corvane-scan:
 //   corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]
 // Options take their value as the next argument or after '='; "--" ends the options; "-" names
-// standard input, which is also the only input when no FILE is given.
+// standard input, which is also the only input when no FILE is given. "-h" is "--help".
 
 #include <optional>
 #include <string>
@@ -38,5 +38,44 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 
 inline constexpr const char* USAGE
     = "usage: corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]";
+
+// What --help prints after USAGE: every option, the three formats and the exit statuses.
+inline constexpr const char* HELP
+    = "Scans each FILE as UTF-8 text for secrets and personal data with Corvane's 29\n"
+      "built-in patterns. With no FILE, or for -, reads standard input. Bytes that are\n"
+      "not UTF-8 read as U+FFFD; positions count UTF-16 code units from 0.\n"
+      "\n"
+      "Options:\n"
+      "  --policy FILE    scan under the policy in FILE: a JSON object with optional\n"
+      "                   \"rules\" and \"allowlist\" arrays. Without \"rules\" the eight\n"
+      "                   default rules apply; without \"allowlist\" nothing is\n"
+      "                   allowlisted.\n"
+      "  --format FORMAT  what to print on standard output per input (default: text):\n"
+      "    text             the overall action and, per detection, its category,\n"
+      "                     severity, action, match positions and description; never\n"
+      "                     the matched text\n"
+      "    json             one JSON object per input and line (JSON Lines), with the\n"
+      "                     matched texts and the sanitized text\n"
+      "    sanitized        the text with each detection replaced by its redaction\n"
+      "                     marker, as a pipe filter; an input with nothing detected\n"
+      "                     passes through byte for byte\n"
+      "  --repeat N       scan each input N times (N at least 1); report the last scan\n"
+      "  --stats          print on standard error, per input and tab-separated, its\n"
+      "                   path, its length in UTF-16 code units and the median scan\n"
+      "                   time in microseconds\n"
+      "  -h, --help       print this help and exit\n"
+      "  --               end the options: every later argument is a FILE\n"
+      "An option's value follows it as the next argument or after '=' (--format=json).\n"
+      "\n"
+      "Exit status:\n"
+      "  0  nothing was detected\n"
+      "  1  something was detected in at least one input\n"
+      "  2  a usage error or a bad policy (nothing is scanned), or an unreadable input\n"
+      "     (the other inputs are still scanned), each told on standard error; 2 wins\n"
+      "     over 1\n"
+      "\n"
+      "Examples:\n"
+      "  corvane-scan notes.txt\n"
+      "  git diff | corvane-scan --format sanitized > safe.diff\n";
 
 } // namespace corvane::tools

@@ -1,6 +1,7 @@
 // corvane-scan: scans files or standard input with the detector and reports what it found.
 // Exit status: 0 nothing detected, 1 something detected, 2 usage error, unreadable input or bad
-// policy (one line on standard error; the other inputs are still scanned).
+// policy (one line on standard error, and the usage line after a usage error; the other inputs are
+// still scanned after an unreadable one).
 
 #include "core/json/JsonWriter.h"
 #include "core/json/PolicyJson.h"
@@ -99,11 +100,12 @@ int main(int argc, char** argv)
     const tools::CommandLineResult parsed = tools::parseCommandLine(arguments);
     if (!parsed.error.empty()) {
         printError(parsed.error);
+        std::fprintf(stderr, "%s\n", tools::USAGE);
         return EXIT_FAILURE_STATUS;
     }
     const tools::CommandLine& line = parsed.commandLine;
     if (line.help) {
-        std::printf("%s\n", tools::USAGE);
+        std::printf("%s\n\n%s", tools::USAGE, tools::HELP);
         return EXIT_NOTHING_DETECTED;
     }
 

@@ -28,9 +28,11 @@ using testing::rule;
 
 // Nested and overlapping quantifiers that backtrack for a very long time over the runs of
 // hostileText(); none of them can match "ticket-4711" or the text's e-mail address.
+// clang-format off
 constexpr std::array<std::u16string_view, 8> HOSTILE_SOURCES { {
     u"(a+)+$", u"(a|a)*b", u"(a|aa)+c", u"(x+x+)+y", u"(?:a*)*b", u"(.*a){12}", u"^(\\w+\\s?)*$", u"(\\d+)*x",
 } };
+// clang-format on
 
 // Ordinary words between long runs of the units the hostile sources choke on, an e-mail address
 // whose local part is such a run (so the allowlist is asked about it), a key and a ticket number.

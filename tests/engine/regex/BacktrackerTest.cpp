@@ -100,6 +100,7 @@ TEST_P(BacktrackerIteration, FindsWhatJavaScriptFinds)
 }
 
 // What `[...text.matchAll(new RegExp(pattern, "g" + flags))]` gives in node.
+// clang-format off
 const IterationCase ITERATION_CASES[] = {
     { "alternation takes the first alternative that succeeds", u"a|ab", false, u"abab", { { 0, 1 }, { 2, 3 } } },
     { "alternation order reversed", u"ab|a", false, u"abaa", { { 0, 2 }, { 2, 3 }, { 3, 4 } } },
@@ -283,6 +284,7 @@ const IterationCase ITERATION_CASES[] = {
         u"call (555) 123-4567 or 5551234567 not 123456789012",
         { { 5, 19 }, { 23, 33 } } },
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(JavaScript, BacktrackerIteration, testing::ValuesIn(ITERATION_CASES), caseName);
 

@@ -27,6 +27,7 @@ TEST_P(ParserTree, ParsesTo)
 }
 
 // What the tree says is what JavaScript's RegExp (without the u flag) means by the source.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Dialect, ParserTree,
     testing::Values(
         TreeCase { u"abc", "cat(lit(a) lit(b) lit(c))" },
@@ -76,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Dialect, ParserTree,
         TreeCase { u"(?=a){2}b", "cat(lookahead(lit(a)) lit(b))" },
         // Lone surrogates are ordinary code units.
         TreeCase { u"\xD800[\xDC00]", "cat(lit(\\uD800) class[\\uDC00])" }));
+// clang-format on
 
 struct ErrorCase
 {
@@ -97,6 +99,7 @@ TEST_P(ParserError, Rejects)
 }
 
 // Each of these is a SyntaxError for JavaScript's RegExp.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Dialect, ParserError,
     testing::Values(ErrorCase { u"(?P<n>a)", ParseErrorCode::InvalidGroup, 0 },
         ErrorCase { u"x(?i)", ParseErrorCode::InvalidGroup, 1 },
@@ -124,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Dialect, ParserError,
         ErrorCase { u"(?<a>x)(?<a>y)", ParseErrorCode::DuplicateGroupName, 7 },
         ErrorCase { u"(?<a>x)\\k<b>", ParseErrorCode::InvalidNamedReference, 7 },
         ErrorCase { u"(?<a>x)\\k", ParseErrorCode::InvalidEscape, 7 }));
+// clang-format on
 
 TEST(Parser, CountsCapturesAndBackReferences)
 {

@@ -54,6 +54,15 @@ QStringList args(std::initializer_list<const char*> list)
     return result;
 }
 
+const QByteArray USAGE_LINE
+    = "usage: corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]\n";
+
+// A usage error: its line, then the usage line.
+QByteArray usageError(const char* message)
+{
+    return QByteArray("corvane-scan: ") + message + "\n" + USAGE_LINE;
+}
+
 const QByteArray SECRETS_SANITIZED = "deploy notes\nOPENAI_[REDACTED_API_KEY][REDACTED_OPENAI_KEY]\n"
                                      "contact: [REDACTED_EMAIL] or [REDACTED_PHONE]\n"
                                      "card on file [REDACTED_CREDIT_CARD][REDACTED_PHONE]\n";
@@ -69,6 +78,8 @@ private slots:
     void outputs();
     void failures_data();
     void failures();
+    void helpExplainsEveryOptionFormatAndExitStatus_data();
+    void helpExplainsEveryOptionFormatAndExitStatus();
     void textReportHidesEveryMatchedText();
     void statsLinePerInput();
     void matchesTheJavaScriptReference_data();
@@ -171,14 +182,17 @@ void CorvaneScanProcessTest::failures_data()
     QTest::addColumn<QByteArray>("err");
     QTest::addColumn<QByteArray>("out");
 
-    QTest::newRow("unknown option") << args({ "--bogus", "clean.txt" })
-                                    << QByteArray("corvane-scan: unknown option --bogus\n") << QByteArray();
-    QTest::newRow("unknown format") << args({ "--format", "xml" })
-                                    << QByteArray("corvane-scan: unknown format 'xml' (text, json or sanitized)\n")
+    QTest::newRow("unknown option") << args({ "--bogus", "clean.txt" }) << usageError("unknown option --bogus")
                                     << QByteArray();
+    QTest::newRow("unknown format") << args({ "--format", "xml" })
+                                    << usageError("unknown format 'xml' (text, json or sanitized)") << QByteArray();
     QTest::newRow("bad repeat") << args({ "--repeat", "-3" })
-                                << QByteArray("corvane-scan: --repeat needs a whole number of at least 1, not '-3'\n")
-                                << QByteArray();
+                                << usageError("--repeat needs a whole number of at least 1, not '-3'") << QByteArray();
+    QTest::newRow("help with a value") << args({ "--help=all" }) << usageError("option --help takes no value")
+                                       << QByteArray();
+    QTest::newRow("-h after -- names a file")
+        << args({ "--", "-h" }) << QByteArray("corvane-scan: cannot read -h: No such file or directory\n")
+        << QByteArray();
     QTest::newRow("policy that is not an object")
         << args({ "--policy", "policy-not-object.json", "secrets.txt" })
         << QByteArray("corvane-scan: bad policy policy-not-object.json: not a JSON object\n") << QByteArray();
@@ -208,6 +222,37 @@ void CorvaneScanProcessTest::failures()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.err, err);
     QCOMPARE(result.out, out);
+}
+
+void CorvaneScanProcessTest::helpExplainsEveryOptionFormatAndExitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("--help") << args({ "--help" });
+    QTest::newRow("-h") << args({ "-h" });
+    QTest::newRow("help among inputs scans nothing") << args({ "secrets.txt", "--help", "-" });
+}
+
+void CorvaneScanProcessTest::helpExplainsEveryOptionFormatAndExitStatus()
+{
+    QFETCH(QStringList, arguments);
+
+    const Run result = scan(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    QVERIFY(result.out.startsWith(USAGE_LINE + "\n"));
+    const QString help = QString::fromUtf8(result.out);
+    // Each option, format and exit status starts an indented line that goes on to explain it.
+    for (const char* entry : { "--policy FILE", "--format FORMAT", "text", "json", "sanitized", "--repeat N", "--stats",
+                               "-h, --help", "--", "0", "1", "2" }) {
+        const QRegularExpression explained(
+            QStringLiteral("^ +%1 +\\S").arg(QRegularExpression::escape(QString::fromLatin1(entry))),
+            QRegularExpression::MultilineOption);
+        QVERIFY2(explained.match(help).hasMatch(), entry);
+    }
+    // Below the usage line, the text fits a terminal of 80 columns.
+    for (const QString& line : help.split(QLatin1Char('\n')).mid(1))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
 }
 
 void CorvaneScanProcessTest::textReportHidesEveryMatchedText()
