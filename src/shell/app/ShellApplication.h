@@ -1,17 +1,21 @@
 #pragma once
 
-// ShellApplication: the program assembled. Start-up registers, in order, the clipboard, notification,
-// key-value store and link facilities (each behind the permission guard), then runs the setup step
-// (tray, then show the window unless started hidden, and install the close handler), then the
-// native command handler. The window is created hidden from the manifest's "main" entry; its
-// content, the pages over the core, starts with it. Without a "main" window the tray still comes up and its window items do nothing.
+// ShellApplication: the program assembled. Start-up opens the facilities (clipboard, notifications,
+// key-value store, links, window, events; each behind the permission guard), creates the window
+// hidden from the manifest's "main" entry, loads its pages over the core, shows it unless started
+// hidden and installs the close handler, then starts the core. The tray comes up after the window's
+// first frame (or on the event loop's first turn when no window shows), out of the first frame's
+// way; until then a close minimises the window and a notification that needs the tray balloon
+// fails. Without a "main" window the tray still comes up and its window items do nothing.
 
 #include "core/async/Outcome.h"
 #include "shell/manifest/Manifest.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::shell {
@@ -43,6 +47,14 @@ public:
     CommandRegistry& commands();
 
 private:
+    void openFacilities();
+    core::Outcome<void> createWindow();
+    core::Outcome<void> loadPages();
+    void showAtStart(WindowAtStart windowAtStart);
+    // Runs `work` once, after the window's first frame.
+    void afterFirstFrame(std::function<void()> work);
+    void startTray(const QIcon& icon);
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };
