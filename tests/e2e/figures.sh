@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the real program in the end-to-end session (Xvfb, private bus, fake notification
-# server, XEmbed tray): time from launch to the window shown (median of several launches), resident
-# and anonymous memory with the window shown and idle, CPU time over a minute of idle monitoring
-# with an unchanged clipboard (window shown on the main page, then hidden), the time from a copy to
+# server, XEmbed tray): time from launch to the window shown and to the main page drawn (medians
+# of several launches), resident and anonymous memory with the window shown and idle, CPU time
+# over a minute of idle monitoring with an unchanged clipboard (window shown on the main page, then hidden), the time from a copy to
 # its notification, and memory after a soak: many scans of varied 200 KB texts, every tenth with an
 # access key, whose review page is opened and left. It prints figures; it asserts nothing about them.
 #
@@ -56,16 +56,23 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # Launch to window, several times: each launch is ended before the next one starts.
 printf 'at the start:                  %s\n' "$(load)"
-launch_times=()
+# The main page is drawn when the header's colour is at (5, 5); a mapped window may still be blank.
+MAIN_PAGE_PIXEL=(5 5 0B363D)
+launch_times=() drawn_times=()
 for ((i = 1; i <= LAUNCHES; i++)); do
     start=$(now_ms)
     launch_app corvane-figures-launch
     wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
     launch_times+=($(($(now_ms) - start)))
+    "$BIN/corvane-e2e-wait-for-pixel" "$(main_window "$APP_PID")" "${MAIN_PAGE_PIXEL[@]}" 60000 ||
+        { echo "the main page was never drawn" >&2; exit 1; }
+    drawn_times+=($(($(now_ms) - start)))
     stop_pid "$APP_PID"
 done
 printf 'launch to window shown:        median %d ms of %d launches (%s)\n' \
     "$(printf '%s\n' "${launch_times[@]}" | median)" "$LAUNCHES" "${launch_times[*]}"
+printf 'launch to main page drawn:     median %d ms of %d launches (%s)\n' \
+    "$(printf '%s\n' "${drawn_times[@]}" | median)" "$LAUNCHES" "${drawn_times[*]}"
 
 launch_app corvane-figures
 wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
