@@ -32,19 +32,13 @@
 #include <QApplication>
 #include <QQmlEngine>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QtDebug>
-
-#include <chrono>
-#include <utility>
 
 namespace corvane::shell {
 
 namespace {
 
 const QString MAIN_WINDOW = QStringLiteral("main");
-// How long the tray waits for the window's first frame before it comes up all the same.
-constexpr std::chrono::milliseconds FIRST_FRAME_WAIT { 2000 };
 
 } // namespace
 
@@ -96,7 +90,7 @@ struct ShellApplication::Parts
     ui::QmlErrorLog* qmlErrors = nullptr; // owned by the engine
     std::unique_ptr<MainWindow> window;
 
-    // Up after the window's first frame; gone before the window and the notifications.
+    // Gone before the window and the notifications.
     std::unique_ptr<Tray> tray;
 };
 
@@ -136,15 +130,13 @@ core::Outcome<void> ShellApplication::start(WindowAtStart windowAtStart)
     openFacilities();
     if (core::Outcome<void> created = createWindow(); !created.ok())
         return created;
-    // Checked now, though the tray comes up later: a program without its icon does not start.
     const QIcon trayIcon = AppIcon::trayIcon();
     if (trayIcon.isNull())
         return core::Failure::error(QStringLiteral("Failed to setup app: the tray icon image is missing"));
+    startTray(trayIcon);
+    showAtStart(windowAtStart);
     if (core::Outcome<void> loaded = loadPages(); !loaded.ok())
         return loaded;
-    showAtStart(windowAtStart);
-    // The tray menu's widgets and the tray host's handshake are no part of the first frame.
-    afterFirstFrame([this, trayIcon] { startTray(trayIcon); });
     if (m_parts->controller)
         m_parts->controller->start();
     return {};
@@ -157,7 +149,7 @@ void ShellApplication::openFacilities()
     if (!p.clipboard.unavailableReason.isEmpty())
         qWarning().noquote() << "Clipboard monitoring is not available on this desktop:" << p.clipboard.unavailableReason;
     // Notifications go to the system's notification service where there is one, and to the tray
-    // balloon otherwise, once the tray is up.
+    // balloon otherwise (the tray comes up later in start-up).
     p.trayNotifications = std::make_unique<TrayNotifications>(
         [this]() -> QSystemTrayIcon* { return m_parts->tray ? &m_parts->tray->icon() : nullptr; });
 #if defined(CORVANE_DBUS_NOTIFICATIONS)
@@ -234,23 +226,7 @@ void ShellApplication::showAtStart(WindowAtStart windowAtStart)
         p.window->show();
     else if (!QSystemTrayIcon::isSystemTrayAvailable())
         p.window->showMinimized(); // without a tray, a hidden window could not be reached at all
-    // Until the tray is up, a close minimises as it does where no tray host runs.
     p.window->installCloseHandler([this] { return m_parts->tray && QSystemTrayIcon::isSystemTrayAvailable(); });
-}
-
-void ShellApplication::afterFirstFrame(std::function<void()> work)
-{
-    auto once = std::make_shared<std::function<void()>>(std::move(work));
-    const auto runOnce = [once] {
-        if (*once)
-            std::exchange(*once, nullptr)();
-    };
-    MainWindow* window = m_parts->window.get();
-    if (window && window->isVisible())
-        connect(window, &QQuickWindow::frameSwapped, this, runOnce, Qt::SingleShotConnection);
-    // A window that is not shown draws nothing, and one that is shown may never be exposed (a
-    // minimised start, a compositor that withholds it): the work then waits for a moment at most.
-    QTimer::singleShot(window && window->isVisible() ? FIRST_FRAME_WAIT : std::chrono::milliseconds(0), this, runOnce);
 }
 
 void ShellApplication::startTray(const QIcon& icon)

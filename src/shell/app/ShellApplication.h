@@ -2,11 +2,9 @@
 
 // ShellApplication: the program assembled. Start-up opens the facilities (clipboard, notifications,
 // key-value store, links, window, events; each behind the permission guard), creates the window
-// hidden from the manifest's "main" entry, loads its pages over the core, shows it unless started
-// hidden and installs the close handler, then starts the core. The tray comes up after the window's
-// first frame (or on the event loop's first turn when no window shows), out of the first frame's
-// way; until then a close minimises the window and a notification that needs the tray balloon
-// fails. Without a "main" window the tray still comes up and its window items do nothing.
+// hidden from the manifest's "main" entry, puts up the tray, shows the window unless started hidden
+// and installs the close handler, loads the pages over the core, then starts the core. Without a
+// "main" window the tray still comes up and its window items do nothing.
 
 #include "core/async/Outcome.h"
 #include "shell/manifest/Manifest.h"
@@ -15,7 +13,6 @@
 #include <QObject>
 #include <QWindow>
 
-#include <functional>
 #include <memory>
 
 namespace corvane::shell {
@@ -51,8 +48,6 @@ private:
     core::Outcome<void> createWindow();
     core::Outcome<void> loadPages();
     void showAtStart(WindowAtStart windowAtStart);
-    // Runs `work` once, after the window's first frame.
-    void afterFirstFrame(std::function<void()> work);
     void startTray(const QIcon& icon);
 
     struct Parts;

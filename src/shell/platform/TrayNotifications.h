@@ -3,8 +3,8 @@
 // The fallback notification facility: a balloon message of the tray icon. It needs nobody's
 // permission, so every permission answer is "granted". Where no tray host shows the icon, posting
 // fails: a balloon nobody can see is no notification, and so does posting before the tray is up
-// (the program puts it up after the window's first frame). Completions are delivered on a later
-// turn of the event loop, as every facility's are.
+// (the facility is made before the tray). Completions are delivered on a later turn of the event
+// loop, as every facility's are.
 
 #include "core/platform/NotificationFacility.h"
 

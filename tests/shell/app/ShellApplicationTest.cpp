@@ -130,24 +130,6 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
-    // The tray (its menu is the program's one widget) waits for the window's first frame. (A start
-    // with the window hidden draws nothing where a tray host runs, and puts the tray up at once: the
-    // start-at-login run checks that.)
-    void theTrayComesUpAfterTheFirstFrame()
-    {
-        shell::ShellApplication program(embeddedManifest());
-        QVERIFY(program.start().ok());
-        auto* view = qobject_cast<QQuickView*>(program.mainWindow());
-        QVERIFY(view);
-        bool drawn = false;
-        connect(view, &QQuickWindow::frameSwapped, this, [&drawn] { drawn = true; });
-        const auto trayUp = [] { return !QApplication::allWidgets().isEmpty(); };
-        QVERIFY(!trayUp());
-        QTRY_VERIFY(trayUp());
-        QVERIFY(drawn);
-        settle(view);
-    }
-
     void withoutAMainWindowTheProgramStillStarts()
     {
         shell::Manifest manifest = embeddedManifest();
