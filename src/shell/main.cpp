@@ -23,6 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -90,6 +93,15 @@ int main(int argc, char** argv)
     if (!started.ok())
         return fatal(started.failure().message);
     instance.onActivate([&program] { program.bringForward(); });
+#if defined(__GLIBC__)
+    // Every scan allocates and frees a few buffers of up to 400 KB (a 200 KB text in UTF-16 and its
+    // copies) on worker threads. After the first such buffer is freed, glibc would raise its mmap
+    // threshold past that size and serve the next ones from the threads' heaps, where freed space
+    // stays with the process while anything allocated later sits above it. A fixed threshold maps
+    // each large buffer on its own and gives it back when it is freed. Set once start-up is done:
+    // start-up's own large allocations are quicker served from the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
     return QApplication::exec();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the real program in the end-to-end session (Xvfb, private bus, fake notification
-# server, XEmbed tray): time from launch to the window shown (median of several launches), resident
-# and anonymous memory with the window shown and idle, CPU time over a minute of idle monitoring
-# with an unchanged clipboard (window shown on the main page, then hidden), the time from a copy to
+# server, XEmbed tray): time from launch to the window shown and to the main page drawn (medians
+# of several launches), resident and anonymous memory with the window shown and idle, CPU time
+# over a minute of idle monitoring with an unchanged clipboard (window shown on the main page, then hidden), the time from a copy to
 # its notification, and memory after a soak: many scans of varied 200 KB texts, every tenth with an
 # access key, whose review page is opened and left. It prints figures; it asserts nothing about them.
 #
@@ -29,34 +29,48 @@ window_of_app_mapped() {
 }
 vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 memory() { awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} END {printf "%d KiB resident, %d KiB anonymous", r, a}' "/proc/$APP_PID/status"; }
-# utime + stime of the process, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
-hz=$(getconf CLK_TCK)
+# The time the program's threads have spent on a processor, in nanoseconds: the scheduler's own
+# account (the clock-tick counts of /proc/PID/stat are too coarse for a program that mostly sleeps).
+# A thread that ended in between takes its time with it; the program's threads live as long as it.
+cpu_ns() { cat /proc/"$APP_PID"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns}'; }
+# Wake-ups of the main thread (which runs the timers and draws): its context switches.
+wakeups() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$APP_PID/status"; }
 
 # idle_cpu LABEL: the program's CPU time over IDLE_SECONDS, printed with LABEL.
 idle_cpu() {
-    local before after cpu_ms
-    before=$(cpu_ticks)
+    local before after woken
+    before=$(cpu_ns)
+    woken=$(wakeups)
     sleep "$IDLE_SECONDS"
-    after=$(cpu_ticks)
-    cpu_ms=$(((after - before) * 1000 / hz))
-    printf 'CPU time over %d s idle%s: %d ms (%s%% of one core)\n' "$IDLE_SECONDS" "$1" "$cpu_ms" \
-        "$(awk -v c="$cpu_ms" -v s="$IDLE_SECONDS" 'BEGIN {printf "%.2f", c / (s * 10)}')"
+    after=$(cpu_ns)
+    woken=$(($(wakeups) - woken))
+    printf 'CPU time over %d s idle%s: %s ms (%s%% of one core), %d main-thread context switches\n' "$IDLE_SECONDS" "$1" \
+        "$(awk -v n=$((after - before)) 'BEGIN {printf "%.1f", n / 1e6}')" \
+        "$(awk -v n=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN {printf "%.3f", n / (s * 1e7)}')" "$woken"
 }
+load() { awk '{printf "load average %s %s %s", $1, $2, $3}' /proc/loadavg; }
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # Launch to window, several times: each launch is ended before the next one starts.
-launch_times=()
+printf 'at the start:                  %s\n' "$(load)"
+# The main page is drawn when the header's colour is at (5, 5); a mapped window may still be blank.
+MAIN_PAGE_PIXEL=(5 5 0B363D)
+launch_times=() drawn_times=()
 for ((i = 1; i <= LAUNCHES; i++)); do
     start=$(now_ms)
     launch_app corvane-figures-launch
     wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
     launch_times+=($(($(now_ms) - start)))
+    "$BIN/corvane-e2e-wait-for-pixel" "$(main_window "$APP_PID")" "${MAIN_PAGE_PIXEL[@]}" 60000 ||
+        { echo "the main page was never drawn" >&2; exit 1; }
+    drawn_times+=($(($(now_ms) - start)))
     stop_pid "$APP_PID"
 done
 printf 'launch to window shown:        median %d ms of %d launches (%s)\n' \
     "$(printf '%s\n' "${launch_times[@]}" | median)" "$LAUNCHES" "${launch_times[*]}"
+printf 'launch to main page drawn:     median %d ms of %d launches (%s)\n' \
+    "$(printf '%s\n' "${drawn_times[@]}" | median)" "$LAUNCHES" "${drawn_times[*]}"
 
 launch_app corvane-figures
 wait_until 60 window_of_app_mapped || { echo "the window never showed" >&2; exit 1; }
@@ -81,7 +95,7 @@ copy_to_notification "$COPIES" copy_text
 printf 'copy to notification:          %s\n' "$COPY_FIGURE"
 printf 'memory after the copies:       %s\n' "$(memory)"
 
-[ "$SOAK_SCANS" -gt 0 ] || exit 0
+[ "$SOAK_SCANS" -gt 0 ] || { printf 'at the end:                    %s\n' "$(load)"; exit 0; }
 # The soak: varied 200 KB texts (random letters and digits in words, so every scan differs and the
 # detector's prefilters see a realistic mix); every tenth holds an access key, which opens the
 # review page; the back arrow (Tab, space) returns to the main page.
@@ -122,3 +136,4 @@ printf 'memory before the soak:        %s\n' "$before_soak"
 printf 'memory right after the soak:   %s\n' "$(memory)"
 sleep 30
 printf 'memory 30 s after the soak:    %s\n' "$(memory)"
+printf 'at the end:                    %s\n' "$(load)"

@@ -21,42 +21,6 @@ Completion<void> logFailure()
     };
 }
 
-std::optional<QString> textOrNull(const QJsonValue& value)
-{
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-// The nine values start-up reads after a completed first run, gathered as they arrive.
-struct StoredSettings
-{
-    bool protectionEnabled = true;
-    std::optional<QString> accessToken;
-    std::optional<QString> workspaceId;
-    std::optional<QString> workspaceName;
-    std::optional<QString> userEmail;
-    std::optional<QString> userId;
-    bool localOnlyMode = false;
-    QJsonValue config;
-    QJsonValue lastSyncAt;
-
-    int pending = 9;
-    std::optional<Failure> firstFailure; // in order of arrival
-    std::function<void(StoredSettings&)> whenAll;
-
-    // The completion of one read: stores its value into `field`.
-    template <typename T> Completion<T> into(std::shared_ptr<StoredSettings> self, T StoredSettings::*field)
-    {
-        return [self = std::move(self), field](Outcome<T> outcome) {
-            if (outcome.ok())
-                (*self).*field = std::move(outcome.value());
-            else if (!self->firstFailure)
-                self->firstFailure = outcome.failure();
-            if (--self->pending == 0)
-                self->whenAll(*self);
-        };
-    }
-};
-
 } // namespace
 
 AppController::AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard,
@@ -124,49 +88,32 @@ void AppController::subscribe(const QString& event, EventHandler handler)
 
 void AppController::loadSettings()
 {
-    const auto failed = [this](const Failure& failure) {
-        logError(u"Failed to initialize:", failure);
-        m_state.setLoading(false);
-    };
-
-    m_settings.readFirstRunCompleted([this, self = QPointer(this), failed](Outcome<bool> completed) {
+    m_settings.readStartupSettings([this, self = QPointer(this)](Outcome<StartupSettings> read) {
         if (!self)
             return;
-        if (!completed.ok()) {
-            failed(completed.failure());
-            return;
-        }
-        m_state.setFirstRun(!completed.value());
-        if (!completed.value()) {
+        const auto failed = [this](const Failure& failure) {
+            logError(u"Failed to initialize:", failure);
             m_state.setLoading(false);
+        };
+        if (!read.ok()) {
+            failed(read.failure());
             return;
         }
-
-        auto stored = std::make_shared<StoredSettings>();
-        stored->whenAll = [this, self, failed](StoredSettings& values) {
-            if (!self)
-                return;
-            if (values.firstFailure) {
-                failed(*values.firstFailure);
-                return;
-            }
+        const StartupSettings& values = read.value();
+        m_state.setFirstRun(!values.firstRunCompleted);
+        if (values.unread) {
+            failed(*values.unread);
+            return;
+        }
+        if (values.firstRunCompleted) {
             m_state.setProtectionEnabled(values.protectionEnabled);
             m_state.setAuth(values.accessToken, values.workspaceId, values.workspaceName, values.userEmail,
                             values.userId);
             m_state.setConfig(PolicyConfig::fromStored(values.config));
-            m_state.setLastSyncAt(textOrNull(values.lastSyncAt));
+            m_state.setLastSyncAt(values.lastSyncAt);
             m_state.setLocalOnlyMode(values.localOnlyMode);
-            m_state.setLoading(false);
-        };
-        m_settings.readProtectionEnabled(stored->into(stored, &StoredSettings::protectionEnabled));
-        m_settings.readAccessToken(stored->into(stored, &StoredSettings::accessToken));
-        m_settings.readWorkspaceId(stored->into(stored, &StoredSettings::workspaceId));
-        m_settings.readWorkspaceName(stored->into(stored, &StoredSettings::workspaceName));
-        m_settings.readUserEmail(stored->into(stored, &StoredSettings::userEmail));
-        m_settings.readUserId(stored->into(stored, &StoredSettings::userId));
-        m_settings.readLocalOnlyMode(stored->into(stored, &StoredSettings::localOnlyMode));
-        m_settings.readSetting(STORE_KEYS::CONFIG, stored->into(stored, &StoredSettings::config));
-        m_settings.readSetting(STORE_KEYS::LAST_SYNC_AT, stored->into(stored, &StoredSettings::lastSyncAt));
+        }
+        m_state.setLoading(false);
     });
 }
 

@@ -2,9 +2,9 @@
 
 // AppController: the root of the program's logic.
 //
-// - At start it subscribes to the four shell events, then copies the saved settings into AppState:
-//   first `first_run_completed`, then (only after a completed first run) nine values read at once and
-//   applied only when all nine arrived. Loading ends in every case; failures are logged with
+// - At start it subscribes to the four shell events, then copies the saved settings into AppState in
+//   one read of the store: `first_run_completed`, then (only after a completed first run) nine values,
+//   applied only when all nine were read. Loading ends in every case; failures are logged with
 //   "Failed to initialize:".
 // - Monitoring rule, applied at start and whenever `isLoading` or `isFirstRun` changes: stop the
 //   current monitor, and make and start a new one exactly while loading is over and the first run has

@@ -44,6 +44,24 @@ inline const QString LOCAL_ONLY_MODE = QStringLiteral("local_only_mode");
 inline const QString TELEMETRY_ENABLED = QStringLiteral("telemetry_enabled");
 } // namespace STORE_KEYS
 
+// What start-up copies from the file into the state, read as one operation.
+struct StartupSettings
+{
+    bool firstRunCompleted = false;
+    // The rest is read only after a completed first run. `unread` is the first failure among those
+    // reads; the values below are then the defaults.
+    std::optional<Failure> unread;
+    bool protectionEnabled = true;
+    std::optional<QString> accessToken;
+    std::optional<QString> workspaceId;
+    std::optional<QString> workspaceName;
+    std::optional<QString> userEmail;
+    std::optional<QString> userId;
+    bool localOnlyMode = false;
+    QJsonValue config; // as stored; null when absent
+    std::optional<QString> lastSyncAt;
+};
+
 class SettingsStore
 {
 public:
@@ -62,6 +80,10 @@ public:
     void readSetting(const QString& key, Completion<QJsonValue> done);
     void writeSetting(const QString& key, const QJsonValue& value, Completion<void> done);
     void deleteSetting(const QString& key, Completion<void> done);
+
+    // Fails only when `first_run_completed` cannot be read; each value is read as its own reader
+    // below reads it.
+    void readStartupSettings(Completion<StartupSettings> done);
 
     // True only when the key holds exactly true.
     void readFirstRunCompleted(Completion<bool> done);

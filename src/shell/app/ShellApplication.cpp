@@ -54,8 +54,7 @@ struct ShellApplication::Parts
 
     // The facilities, and the guarded views of them that the core and the pages get.
     SystemClipboard clipboard;
-    std::unique_ptr<Tray> tray;
-    SystemNotifications notifications; // once the tray exists
+    SystemNotifications notifications;
     core::JsonFileStoreFacility store;
     DesktopLinks links;
     WindowControl windowControl;
@@ -84,6 +83,9 @@ struct ShellApplication::Parts
     std::unique_ptr<QQmlEngine> engine;
     ui::QmlErrorLog* qmlErrors = nullptr; // owned by the engine
     std::unique_ptr<MainWindow> window;
+
+    // Gone before the window and the notifications.
+    std::unique_ptr<Tray> tray;
 };
 
 ShellApplication::ShellApplication(Manifest manifest, QObject* parent)
@@ -119,84 +121,111 @@ void ShellApplication::bringForward()
 
 core::Outcome<void> ShellApplication::start(WindowAtStart windowAtStart)
 {
-    Parts& p = *m_parts;
+    openFacilities();
+    if (core::Outcome<void> created = createWindow(); !created.ok())
+        return created;
+    const QIcon trayIcon = AppIcon::trayIcon();
+    if (trayIcon.isNull())
+        return core::Failure::error(QStringLiteral("Failed to setup app: the tray icon image is missing"));
+    startTray(trayIcon);
+    showAtStart(windowAtStart);
+    if (core::Outcome<void> loaded = loadPages(); !loaded.ok())
+        return loaded;
+    if (m_parts->controller)
+        m_parts->controller->start();
+    return {};
+}
 
-    // 1-4: the facilities, each behind the guard.
+void ShellApplication::openFacilities()
+{
+    Parts& p = *m_parts;
     p.clipboard = openSystemClipboard();
     if (!p.clipboard.unavailableReason.isEmpty())
         qWarning().noquote() << "Clipboard monitoring is not available on this desktop:" << p.clipboard.unavailableReason;
+    // Notifications go to the system's notification service where there is one, and to the tray
+    // balloon otherwise (the tray comes up later in start-up).
+    p.notifications = openSystemNotifications(
+        p.manifest.productName, [this]() -> QSystemTrayIcon* { return m_parts->tray ? &m_parts->tray->icon() : nullptr; });
+
     p.guardedClipboard = std::make_unique<core::GuardedClipboard>(*p.clipboard.facility, p.guard);
+    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(*p.notifications.facility, p.guard);
     p.guardedStore = std::make_unique<core::GuardedKeyValueStore>(p.store, p.guard);
     p.guardedLinks = std::make_unique<core::GuardedLinks>(p.links, p.guard);
     p.guardedWindow = std::make_unique<core::GuardedWindow>(p.windowControl, p.guard);
     p.guardedEvents = std::make_unique<core::GuardedEvents>(p.events, p.guard);
+}
 
-    // The window "main", created hidden; its content starts with it.
+core::Outcome<void> ShellApplication::createWindow()
+{
+    Parts& p = *m_parts;
     const WindowConfig* config = p.manifest.window(MAIN_WINDOW);
-    if (config && config->create) {
-        if (!ui::registerFonts())
-            return core::Failure::error(QStringLiteral("Cannot load the embedded fonts"));
-        p.engine = std::make_unique<QQmlEngine>();
-        p.engine->setNetworkAccessManagerFactory(&p.networkFactory);
-        p.qmlErrors = ui::preparePageEngine(*p.engine);
-        p.window = std::make_unique<MainWindow>(*config, p.engine.get());
-    }
+    if (!config || !config->create)
+        return {};
+    if (!ui::registerFonts())
+        return core::Failure::error(QStringLiteral("Cannot load the embedded fonts"));
+    p.engine = std::make_unique<QQmlEngine>();
+    p.engine->setNetworkAccessManagerFactory(&p.networkFactory);
+    p.qmlErrors = ui::preparePageEngine(*p.engine);
+    p.window = std::make_unique<MainWindow>(*config, p.engine.get());
+    p.window->setIcon(AppIcon::windowIcon());
+    return {};
+}
 
-    // 5: the setup step.
-    const QIcon icon = AppIcon::trayIcon();
-    if (icon.isNull())
-        return core::Failure::error(QStringLiteral("Failed to setup app: the tray icon image is missing"));
+core::Outcome<void> ShellApplication::loadPages()
+{
+    Parts& p = *m_parts;
+    if (!p.window)
+        return {};
+    p.state = std::make_unique<core::AppState>(p.clock);
+    p.state->setClipboardAvailable(p.clipboard.unavailableReason.isEmpty());
+    p.settings = std::make_unique<core::SettingsStore>(*p.guardedStore);
+    p.platform = std::make_unique<core::PlatformOperations>(*p.guardedNotifications, *p.guardedWindow, *p.guardedLinks);
+    p.controller = std::make_unique<core::AppController>(*p.state, *p.settings, *p.guardedClipboard, *p.platform,
+                                                         *p.guardedEvents, p.clock);
+    p.pageModels = std::make_unique<ui::PageModels>(ui::PageServices {
+        .state = *p.state,
+        .settings = *p.settings,
+        .clipboard = *p.guardedClipboard,
+        .platform = *p.platform,
+        .startAtLogin = *p.startAtLogin,
+        .cloud = p.cloud,
+        .clock = p.clock,
+        .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),
+    });
+    p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) },
+                                     { QStringLiteral("models"), QVariant::fromValue(p.pageModels.get()) },
+                                     { QStringLiteral("errorLog"), QVariant::fromValue(p.qmlErrors) } });
+    p.window->setSource(ui::ROOT_URL);
+    if (p.window->status() == QQuickView::Error) {
+        QStringList errors;
+        for (const QQmlError& error : p.window->errors())
+            errors.append(error.toString());
+        return core::Failure::error(QStringLiteral("Cannot load the pages: ") + errors.join(u'\n'));
+    }
+    return {};
+}
+
+void ShellApplication::showAtStart(WindowAtStart windowAtStart)
+{
+    Parts& p = *m_parts;
+    if (!p.window)
+        return;
+    if (windowAtStart == WindowAtStart::Shown)
+        p.window->show();
+    else if (!QSystemTrayIcon::isSystemTrayAvailable())
+        p.window->showMinimized(); // without a tray, a hidden window could not be reached at all
+    p.window->installCloseHandler([this] { return m_parts->tray && QSystemTrayIcon::isSystemTrayAvailable(); });
+}
+
+void ShellApplication::startTray(const QIcon& icon)
+{
+    Parts& p = *m_parts;
     TrayHandlers handlers {
         .mainWindow = [this] { return mainWindow(); },
         .emitEvent = [this](const QString& event, const QJsonValue& payload) { m_parts->events.emitEvent(event, payload); },
         .quit = [] { QCoreApplication::exit(0); },
     };
     p.tray = std::make_unique<Tray>(icon, std::move(handlers));
-    // Notifications go to the system's notification service where there is one, and to the tray
-    // balloon otherwise; both need the tray, so they are made here.
-    p.notifications = openSystemNotifications(p.manifest.productName, p.tray->icon());
-    p.guardedNotifications = std::make_unique<core::GuardedNotifications>(*p.notifications.facility, p.guard);
-    if (p.window) {
-        p.window->setIcon(AppIcon::windowIcon());
-        if (windowAtStart == WindowAtStart::Shown)
-            p.window->show();
-        else if (!QSystemTrayIcon::isSystemTrayAvailable())
-            p.window->showMinimized(); // without a tray, a hidden window could not be reached at all
-        p.window->installCloseHandler([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-    }
-
-    // 6: the native commands are served by `commands` from now on.
-
-    if (p.window) {
-        p.state = std::make_unique<core::AppState>(p.clock);
-        p.state->setClipboardAvailable(p.clipboard.unavailableReason.isEmpty());
-        p.settings = std::make_unique<core::SettingsStore>(*p.guardedStore);
-        p.platform = std::make_unique<core::PlatformOperations>(*p.guardedNotifications, *p.guardedWindow, *p.guardedLinks);
-        p.controller = std::make_unique<core::AppController>(*p.state, *p.settings, *p.guardedClipboard, *p.platform,
-                                                             *p.guardedEvents, p.clock);
-        p.pageModels = std::make_unique<ui::PageModels>(ui::PageServices {
-            .state = *p.state,
-            .settings = *p.settings,
-            .clipboard = *p.guardedClipboard,
-            .platform = *p.platform,
-            .startAtLogin = *p.startAtLogin,
-            .cloud = p.cloud,
-            .clock = p.clock,
-            .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),
-        });
-        p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) },
-                                         { QStringLiteral("models"), QVariant::fromValue(p.pageModels.get()) },
-                                         { QStringLiteral("errorLog"), QVariant::fromValue(p.qmlErrors) } });
-        p.window->setSource(ui::ROOT_URL);
-        if (p.window->status() == QQuickView::Error) {
-            QStringList errors;
-            for (const QQmlError& error : p.window->errors())
-                errors.append(error.toString());
-            return core::Failure::error(QStringLiteral("Cannot load the pages: ") + errors.join(u'\n'));
-        }
-        p.controller->start();
-    }
-    return {};
 }
 
 } // namespace corvane::shell

@@ -1,14 +1,15 @@
 #pragma once
 
-// ShellApplication: the program assembled. Start-up registers, in order, the clipboard, notification,
-// key-value store and link facilities (each behind the permission guard), then runs the setup step
-// (tray, then show the window unless started hidden, and install the close handler), then the
-// native command handler. The window is created hidden from the manifest's "main" entry; its
-// content, the pages over the core, starts with it. Without a "main" window the tray still comes up and its window items do nothing.
+// ShellApplication: the program assembled. Start-up opens the facilities (clipboard, notifications,
+// key-value store, links, window, events; each behind the permission guard), creates the window
+// hidden from the manifest's "main" entry, puts up the tray, shows the window unless started hidden
+// and installs the close handler, loads the pages over the core, then starts the core. Without a
+// "main" window the tray still comes up and its window items do nothing.
 
 #include "core/async/Outcome.h"
 #include "shell/manifest/Manifest.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QWindow>
 
@@ -43,6 +44,12 @@ public:
     CommandRegistry& commands();
 
 private:
+    void openFacilities();
+    core::Outcome<void> createWindow();
+    core::Outcome<void> loadPages();
+    void showAtStart(WindowAtStart windowAtStart);
+    void startTray(const QIcon& icon);
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };

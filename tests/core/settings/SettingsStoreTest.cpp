@@ -249,6 +249,44 @@ private slots:
         }
     }
 
+    // Start-up's read is one operation: a write issued meanwhile waits for all of its reads. Before
+    // a completed first run it reads the flag alone.
+    void startupSettingsAreReadAsOneOperation_data()
+    {
+        QTest::addColumn<QJsonObject>("contents");
+        QTest::addColumn<QStringList>("reads");
+        QTest::newRow("first run") << QJsonObject() << QStringList { QStringLiteral("get first_run_completed") };
+        QStringList allReads { QStringLiteral("get first_run_completed"), QStringLiteral("get protection_enabled") };
+        for (const QString& key : AUTH_KEYS.mid(0, 5))
+            allReads << QStringLiteral("get ") + key;
+        allReads << QStringLiteral("get local_only_mode") << QStringLiteral("get config")
+                 << QStringLiteral("get last_sync_at");
+        QTest::newRow("set up") << allElevenKeys() << allReads;
+    }
+
+    void startupSettingsAreReadAsOneOperation()
+    {
+        QFETCH(QJsonObject, contents);
+        QFETCH(QStringList, reads);
+        FakeKeyValueStoreFacility fake;
+        fake.contents = contents;
+        SettingsStore settings(fake);
+        const auto read = test::begin<core::StartupSettings>([&](auto done) { settings.readStartupSettings(done); });
+        const auto write = test::begin<void>([&](auto done) { settings.writeWorkspaceName(QStringLiteral("New"), done); });
+        QTRY_VERIFY(read->keptContract() && write->keptContract());
+        QVERIFY(read->ok() && write->ok());
+        QCOMPARE(operationCalls(fake), (reads + QStringList { QStringLiteral("set workspace_name"), QStringLiteral("save") }));
+
+        const core::StartupSettings& values = read->outcome->value();
+        const bool setUp = !contents.isEmpty();
+        QCOMPARE(values.firstRunCompleted, setUp);
+        QVERIFY(!values.unread);
+        QCOMPARE(values.protectionEnabled, !setUp);
+        QCOMPARE(values.workspaceName, setUp ? std::optional(QStringLiteral("Acme")) : std::nullopt);
+        QCOMPARE(values.lastSyncAt, setUp ? std::optional(QStringLiteral("2025-12-15T09:45:12.123Z")) : std::nullopt);
+        QCOMPARE(values.config.isObject(), setUp);
+    }
+
     void operationsReachTheFacilityInTheOrderIssued()
     {
         FakeKeyValueStoreFacility fake;

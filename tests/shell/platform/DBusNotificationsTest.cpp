@@ -320,7 +320,7 @@ private slots:
     {
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         QSystemTrayIcon icon;
-        shell::TrayNotifications tray(icon);
+        shell::TrayNotifications tray([&icon] { return &icon; });
         shell::DBusNotifications notifications(APP_NAME, &tray, *m_client);
 
         const auto posted = answerOf<void>([&](core::Completion<void> done) {

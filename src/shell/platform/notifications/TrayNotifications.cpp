@@ -12,8 +12,8 @@ constexpr int MESSAGE_TIMEOUT_MS = 5000;
 
 } // namespace
 
-TrayNotifications::TrayNotifications(QSystemTrayIcon& icon)
-    : m_icon(icon)
+TrayNotifications::TrayNotifications(std::function<QSystemTrayIcon*()> icon)
+    : m_icon(std::move(icon))
 {
 }
 
@@ -35,12 +35,13 @@ void TrayNotifications::requestPermission(core::Completion<QString> done)
 void TrayNotifications::sendNotification(const QString& title, const QString& body, core::Completion<void> done)
 {
     // Without a tray host the balloon would go nowhere: say so rather than report a success.
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages() || !m_icon.isVisible()) {
+    QSystemTrayIcon* icon = m_icon();
+    if (!icon || !QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages() || !icon->isVisible()) {
         core::completeLater<void>(std::move(done),
                                   core::Failure::error(QStringLiteral("No tray can show the notification")));
         return;
     }
-    m_icon.showMessage(title, body, QSystemTrayIcon::Warning, MESSAGE_TIMEOUT_MS);
+    icon->showMessage(title, body, QSystemTrayIcon::Warning, MESSAGE_TIMEOUT_MS);
     core::completeLater<void>(std::move(done), {});
 }
 

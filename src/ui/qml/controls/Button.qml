@@ -107,7 +107,9 @@ T.AbstractButton {
                     to: 360
                     duration: 1000
                     loops: Animation.Infinite
-                    running: control.iconSpinning && icon.visible
+                    // Not while the window is hidden: see Spinner.
+                    running: control.iconSpinning && icon.visible && icon.Window.window !== null
+                             && icon.Window.window.visible
                 }
             }
 

@@ -1,7 +1,8 @@
 import QtQuick
 import Corvane
 
-// A ring whose top quarter is open, turning once a second.
+// A ring whose top quarter is open, turning once a second while the window is on screen: a hidden
+// window draws nothing, yet a running animation would still wake the program sixty times a second.
 Canvas {
     id: spinner
 
@@ -29,6 +30,6 @@ Canvas {
         to: 360
         duration: 1000
         loops: Animation.Infinite
-        running: spinner.visible
+        running: spinner.visible && spinner.Window.window !== null && spinner.Window.window.visible
     }
 }

@@ -4,10 +4,10 @@
 
 namespace corvane::shell {
 
-SystemNotifications openSystemNotifications(const QString&, QSystemTrayIcon& trayIcon)
+SystemNotifications openSystemNotifications(const QString&, std::function<QSystemTrayIcon*()> trayIcon)
 {
     SystemNotifications notifications;
-    notifications.fallback = std::make_unique<TrayNotifications>(trayIcon);
+    notifications.fallback = std::make_unique<TrayNotifications>(std::move(trayIcon));
     notifications.facility = std::make_unique<MacNotifications>(notifications.fallback.get());
     return notifications;
 }

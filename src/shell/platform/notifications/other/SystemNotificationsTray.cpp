@@ -3,9 +3,9 @@
 
 namespace corvane::shell {
 
-SystemNotifications openSystemNotifications(const QString&, QSystemTrayIcon& trayIcon)
+SystemNotifications openSystemNotifications(const QString&, std::function<QSystemTrayIcon*()> trayIcon)
 {
-    return { nullptr, std::make_unique<TrayNotifications>(trayIcon) };
+    return { nullptr, std::make_unique<TrayNotifications>(std::move(trayIcon)) };
 }
 
 } // namespace corvane::shell
