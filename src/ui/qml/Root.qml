@@ -20,6 +20,7 @@ ErrorBoundary {
         [AppController.Detection]: { name: "detection", component: detectionPage }
     })
     readonly property var current: pages[controller.route]
+    readonly property string routeName: current.name
 
     Loader {
         id: page
@@ -27,7 +28,7 @@ ErrorBoundary {
         objectName: "page"
         anchors.fill: parent
         sourceComponent: root.current.component
-        onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.current.name)
+        onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.routeName)
         // What the engine reported before a page drew well does not explain a later failure.
         onLoaded: if (root.errorLog) root.errorLog.take()
     }
