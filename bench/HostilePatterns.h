@@ -12,9 +12,9 @@ namespace corvane::bench {
 
 struct HostilePattern
 {
-    std::string_view label;  // benchmark-name-safe
+    std::string_view label; // benchmark-name-safe
     std::u16string_view source;
-    std::string_view text;   // corpus text that provokes it
+    std::string_view text; // corpus text that provokes it
 };
 
 inline constexpr std::array<HostilePattern, 15> HOSTILE_PATTERNS { {

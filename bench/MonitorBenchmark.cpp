@@ -31,10 +31,7 @@ class CopyingClipboard final : public core::ClipboardFacility
 public:
     QString text;
 
-    void readClipboardText(core::Completion<QString> done) override
-    {
-        done(QString(text.constData(), text.size()));
-    }
+    void readClipboardText(core::Completion<QString> done) override { done(QString(text.constData(), text.size())); }
     void writeClipboardText(const QString& written, core::Completion<void> done) override
     {
         text = written;
@@ -50,9 +47,9 @@ QString corpusText(const std::string& name)
 
 core::MonitorCallbacks callbacks()
 {
-    return { .onDetection = [](const core::ScanResultPtr&, const QString&) { },
-             .onTooLarge = [] { },
-             .onError = [](const core::Failure&) { },
+    return { .onDetection = [](const core::ScanResultPtr&, const QString&) {},
+             .onTooLarge = [] {},
+             .onError = [](const core::Failure&) {},
              .shouldScan = [] { return true; },
              .getDetector = [detector = std::make_shared<const detect::Detector>(
                                  policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {})] { return detector; } };
@@ -87,8 +84,8 @@ void forcedScan(benchmark::State& state, const std::string& name)
 core::PolicyConfig workspacePolicy(int rules, int entries)
 {
     QJsonArray ruleList;
-    for (const char* category : { "SECRET_TOKEN", "PRIVATE_KEY", "PASSWORD_MARKER", "EMAIL", "PHONE", "ADDRESS",
-                                  "ID_NUMBER", "FINANCIAL" })
+    for (const char* category :
+         { "SECRET_TOKEN", "PRIVATE_KEY", "PASSWORD_MARKER", "EMAIL", "PHONE", "ADDRESS", "ID_NUMBER", "FINANCIAL" })
         ruleList.append(QJsonObject { { QStringLiteral("category"), QString::fromLatin1(category) },
                                       { QStringLiteral("severity"), QStringLiteral("HIGH") },
                                       { QStringLiteral("action"), QStringLiteral("BLOCK") },

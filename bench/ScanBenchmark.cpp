@@ -159,16 +159,18 @@ const std::u16string& policyText(const std::string& name)
 struct HostilePolicy
 {
     std::string label;
-    size_t patterns;       // hostile custom patterns, cycling through HOSTILE_POLICY_SOURCES
-    size_t regexEntries;   // hostile REGEX allowlist entries, the same way
-    bool ordinaryLast;     // an ordinary custom pattern after the hostile ones
+    size_t patterns;     // hostile custom patterns, cycling through HOSTILE_POLICY_SOURCES
+    size_t regexEntries; // hostile REGEX allowlist entries, the same way
+    bool ordinaryLast;   // an ordinary custom pattern after the hostile ones
 };
 
 void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std::string& textName)
 {
     const std::u16string& text = policyText(textName);
     std::vector<policy::Rule> rules = policy::DEFAULT_RULES;
-    auto source = [](size_t i) { return std::u16string(bench::HOSTILE_POLICY_SOURCES[i % bench::HOSTILE_POLICY_SOURCES.size()]); };
+    auto source = [](size_t i) {
+        return std::u16string(bench::HOSTILE_POLICY_SOURCES[i % bench::HOSTILE_POLICY_SOURCES.size()]);
+    };
     for (size_t i = 0; i < hostile.patterns; ++i)
         rules.push_back(policy::Rule { .category = policy::Category::CUSTOM,
                                        .severity = policy::Severity::HIGH,
@@ -198,8 +200,9 @@ void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std
         policy::ScanResult result = detector.scan(text);
         slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
         matches = countMatches(result);
-        ordinaryFound = std::any_of(result.detections.begin(), result.detections.end(),
-            [](const policy::Detection& d) { return d.category == policy::Category::SOURCE_CODE; });
+        ordinaryFound = std::any_of(result.detections.begin(), result.detections.end(), [](const policy::Detection& d) {
+            return d.category == policy::Category::SOURCE_CODE;
+        });
         benchmark::DoNotOptimize(result);
     }
     state.counters["units"] = static_cast<double>(text.size());
@@ -221,8 +224,7 @@ void registerBenchmarks()
     for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
         if (text.kind == bench::TextKind::Hostile)
             continue;
-        benchmark::RegisterBenchmark(("Rows/" + text.name).c_str(), rowsScan, text.name)
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Rows/" + text.name).c_str(), rowsScan, text.name)->Unit(benchmark::kMicrosecond);
     }
     static const std::vector<HostilePolicy> policies {
         { "ordinary_only", 0, 0, true },

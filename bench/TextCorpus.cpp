@@ -35,11 +35,7 @@ public:
     uint32_t between(uint32_t lo, uint32_t hi) { return lo + below(hi - lo + 1); }
     bool percent(uint32_t p) { return below(100) < p; }
 
-    template<typename T, size_t N>
-    const T& pick(const std::array<T, N>& items)
-    {
-        return items[below(N)];
-    }
+    template <typename T, size_t N> const T& pick(const std::array<T, N>& items) { return items[below(N)]; }
 
     char16_t pickUnit(std::string_view alphabet)
     {
@@ -255,36 +251,79 @@ std::u16string makeSourceCpp()
              "#include <vector>\n\nnamespace app {\n\n");
     while (!text.full()) {
         const std::string fn = identifier(random);
-        text.add("// Returns the ").add(random.pick(WORDS)).add(" ").add(fn).add(" of the ").add(random.pick(WORDS))
+        text.add("// Returns the ")
+            .add(random.pick(WORDS))
+            .add(" ")
+            .add(fn)
+            .add(" of the ")
+            .add(random.pick(WORDS))
             .add(" table, or -1 when it is missing.\n");
-        text.add(random.pick(TYPES)).add(" ").add(fn).add("(").add(random.pick(TYPES)).add(" ")
-            .add(identifier(random)).add(", int ").add(identifier(random)).add(")\n{\n");
+        text.add(random.pick(TYPES))
+            .add(" ")
+            .add(fn)
+            .add("(")
+            .add(random.pick(TYPES))
+            .add(" ")
+            .add(identifier(random))
+            .add(", int ")
+            .add(identifier(random))
+            .add(")\n{\n");
         const uint32_t lines = random.between(3, 12);
         for (uint32_t i = 0; i < lines; ++i) {
             switch (random.below(6)) {
             case 0:
-                text.add("    auto ").add(identifier(random)).add(" = ").add(identifier(random)).add(".find(\"")
-                    .add(random.pick(WORDS)).add("\");\n");
+                text.add("    auto ")
+                    .add(identifier(random))
+                    .add(" = ")
+                    .add(identifier(random))
+                    .add(".find(\"")
+                    .add(random.pick(WORDS))
+                    .add("\");\n");
                 break;
             case 1:
-                text.add("    if (").add(identifier(random)).add(" > ").addNumber(random.below(4096)).add(")\n        return ")
-                    .add(identifier(random)).add(" * ").addNumber(random.between(2, 64)).add(";\n");
+                text.add("    if (")
+                    .add(identifier(random))
+                    .add(" > ")
+                    .addNumber(random.below(4096))
+                    .add(")\n        return ")
+                    .add(identifier(random))
+                    .add(" * ")
+                    .addNumber(random.between(2, 64))
+                    .add(";\n");
                 break;
             case 2:
-                text.add("    for (size_t i = 0; i < ").add(identifier(random)).add(".size(); ++i)\n        ")
-                    .add(identifier(random)).add("[i] += 0x").addRun(HEX, 4, random).add(";\n");
+                text.add("    for (size_t i = 0; i < ")
+                    .add(identifier(random))
+                    .add(".size(); ++i)\n        ")
+                    .add(identifier(random))
+                    .add("[i] += 0x")
+                    .addRun(HEX, 4, random)
+                    .add(";\n");
                 break;
             case 3:
-                text.add("    // TODO(").add(random.pick(NAMES)).add("): ").add(random.pick(WORDS)).add(" ")
-                    .add(random.pick(WORDS)).add(" before release.\n");
+                text.add("    // TODO(")
+                    .add(random.pick(NAMES))
+                    .add("): ")
+                    .add(random.pick(WORDS))
+                    .add(" ")
+                    .add(random.pick(WORDS))
+                    .add(" before release.\n");
                 break;
             case 4:
-                text.add("    std::sort(").add(identifier(random)).add(".begin(), ").add(identifier(random))
+                text.add("    std::sort(")
+                    .add(identifier(random))
+                    .add(".begin(), ")
+                    .add(identifier(random))
                     .add(".end());\n");
                 break;
             default:
-                text.add("    ").add(identifier(random)).add(" = std::max(").add(identifier(random)).add(", ")
-                    .addNumber(random.below(100000)).add(");\n");
+                text.add("    ")
+                    .add(identifier(random))
+                    .add(" = std::max(")
+                    .add(identifier(random))
+                    .add(", ")
+                    .addNumber(random.below(100000))
+                    .add(");\n");
                 break;
             }
         }
@@ -300,35 +339,71 @@ std::u16string makeSourceJs()
     text.add("'use strict';\n\nconst express = require('express');\nconst { promisify } = require('util');\n\n");
     while (!text.full()) {
         const std::string fn = identifier(random);
-        text.add("/**\n * Loads the ").add(random.pick(WORDS)).add(" ").add(fn).add(".\n * @param {string} ")
-            .add(identifier(random)).add("\n */\nasync function ").add(fn).add("(").add(identifier(random)).add(", ")
-            .add(identifier(random)).add(" = {}) {\n");
+        text.add("/**\n * Loads the ")
+            .add(random.pick(WORDS))
+            .add(" ")
+            .add(fn)
+            .add(".\n * @param {string} ")
+            .add(identifier(random))
+            .add("\n */\nasync function ")
+            .add(fn)
+            .add("(")
+            .add(identifier(random))
+            .add(", ")
+            .add(identifier(random))
+            .add(" = {}) {\n");
         const uint32_t lines = random.between(3, 10);
         for (uint32_t i = 0; i < lines; ++i) {
             switch (random.below(6)) {
             case 0:
-                text.add("  const ").add(identifier(random)).add(" = await fetch(`${BASE_URL}/api/v")
-                    .addNumber(random.between(1, 3)).add("/").add(random.pick(WORDS)).add("s/${id}`);\n");
+                text.add("  const ")
+                    .add(identifier(random))
+                    .add(" = await fetch(`${BASE_URL}/api/v")
+                    .addNumber(random.between(1, 3))
+                    .add("/")
+                    .add(random.pick(WORDS))
+                    .add("s/${id}`);\n");
                 break;
             case 1:
-                text.add("  if (!").add(identifier(random)).add(") throw new Error('").add(random.pick(WORDS))
-                    .add(" ").add(random.pick(WORDS)).add(" missing');\n");
+                text.add("  if (!")
+                    .add(identifier(random))
+                    .add(") throw new Error('")
+                    .add(random.pick(WORDS))
+                    .add(" ")
+                    .add(random.pick(WORDS))
+                    .add(" missing');\n");
                 break;
             case 2:
-                text.add("  const { ").add(identifier(random)).add(", ").add(identifier(random)).add(" } = ")
-                    .add(identifier(random)).add(";\n");
+                text.add("  const { ")
+                    .add(identifier(random))
+                    .add(", ")
+                    .add(identifier(random))
+                    .add(" } = ")
+                    .add(identifier(random))
+                    .add(";\n");
                 break;
             case 3:
-                text.add("  ").add(identifier(random)).add(".map((x) => x * ").addNumber(random.between(2, 99))
+                text.add("  ")
+                    .add(identifier(random))
+                    .add(".map((x) => x * ")
+                    .addNumber(random.between(2, 99))
                     .add(").filter(Boolean);\n");
                 break;
             case 4:
-                text.add("  // ").add(random.pick(WORDS)).add(" ").add(random.pick(WORDS)).add(" ")
-                    .add(random.pick(WORDS)).add("\n");
+                text.add("  // ")
+                    .add(random.pick(WORDS))
+                    .add(" ")
+                    .add(random.pick(WORDS))
+                    .add(" ")
+                    .add(random.pick(WORDS))
+                    .add("\n");
                 break;
             default:
-                text.add("  return { status: ").addNumber(random.pick(std::array<uint32_t, 4> { 200, 201, 404, 500 }))
-                    .add(", body: JSON.stringify(").add(identifier(random)).add(") };\n");
+                text.add("  return { status: ")
+                    .addNumber(random.pick(std::array<uint32_t, 4> { 200, 201, 404, 500 }))
+                    .add(", body: JSON.stringify(")
+                    .add(identifier(random))
+                    .add(") };\n");
                 break;
             }
         }
@@ -339,16 +414,27 @@ std::u16string makeSourceJs()
 
 void addUuid(TextBuilder& text, Random& random)
 {
-    text.addRun(HEX, 8, random).add("-").addRun(HEX, 4, random).add("-4").addRun(HEX, 3, random).add("-a")
-        .addRun(HEX, 3, random).add("-").addRun(HEX, 12, random);
+    text.addRun(HEX, 8, random)
+        .add("-")
+        .addRun(HEX, 4, random)
+        .add("-4")
+        .addRun(HEX, 3, random)
+        .add("-a")
+        .addRun(HEX, 3, random)
+        .add("-")
+        .addRun(HEX, 12, random);
 }
 
 void addEmail(TextBuilder& text, Random& random)
 {
     std::string user(random.pick(NAMES));
     user[0] = static_cast<char>(user[0] + 32);
-    text.add(user).add(".").add(random.pick(SURNAMES)).add("@")
-        .add(random.pick(std::array<std::string_view, 4> { "example.com", "mail.example.org", "corp.test", "acme.io" }));
+    text.add(user)
+        .add(".")
+        .add(random.pick(SURNAMES))
+        .add("@")
+        .add(
+            random.pick(std::array<std::string_view, 4> { "example.com", "mail.example.org", "corp.test", "acme.io" }));
 }
 
 std::u16string makeServerLog()
@@ -360,22 +446,40 @@ std::u16string makeServerLog()
         second += random.between(0, 3);
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "2024-03-%02u %02u:%02u:%02u.%03u", 14 + second / 86400 % 10,
-            second / 3600 % 24, second / 60 % 60, second % 60, random.below(1000));
+                      second / 3600 % 24, second / 60 % 60, second % 60, random.below(1000));
         text.add(stamp).add(" ");
         const uint32_t kind = random.below(10);
-        text.add(kind == 0 ? "ERROR" : kind < 3 ? "WARN " : "INFO ").add(" [worker-").addNumber(random.below(8))
+        text.add(kind == 0      ? "ERROR"
+                     : kind < 3 ? "WARN "
+                                : "INFO ")
+            .add(" [worker-")
+            .addNumber(random.below(8))
             .add("] ");
-        text.addNumber(random.between(10, 223)).add(".").addNumber(random.below(256)).add(".")
-            .addNumber(random.below(256)).add(".").addNumber(random.between(1, 254)).add(" ");
+        text.addNumber(random.between(10, 223))
+            .add(".")
+            .addNumber(random.below(256))
+            .add(".")
+            .addNumber(random.below(256))
+            .add(".")
+            .addNumber(random.between(1, 254))
+            .add(" ");
         if (random.percent(60))
             addEmail(text, random);
         else
             text.add("-");
-        text.add(" \"").add(random.pick(std::array<std::string_view, 4> { "GET", "POST", "PUT", "DELETE" }))
-            .add(" /api/v2/").add(random.pick(WORDS)).add("s/");
+        text.add(" \"")
+            .add(random.pick(std::array<std::string_view, 4> { "GET", "POST", "PUT", "DELETE" }))
+            .add(" /api/v2/")
+            .add(random.pick(WORDS))
+            .add("s/");
         addUuid(text, random);
-        text.add(" HTTP/1.1\" ").addNumber(random.pick(std::array<uint32_t, 6> { 200, 200, 201, 304, 404, 500 }))
-            .add(" ").addNumber(random.below(65536)).add(" ").addNumber(random.between(1, 2500)).add("ms request_id=");
+        text.add(" HTTP/1.1\" ")
+            .addNumber(random.pick(std::array<uint32_t, 6> { 200, 200, 201, 304, 404, 500 }))
+            .add(" ")
+            .addNumber(random.below(65536))
+            .add(" ")
+            .addNumber(random.between(1, 2500))
+            .add("ms request_id=");
         addUuid(text, random);
         if (kind == 0)
             text.add(" error=\"connection reset by peer after ").addNumber(random.below(30000)).add(" bytes\"");
@@ -452,10 +556,21 @@ std::u16string makeAddressBook()
     TextBuilder text(FULL);
     while (!text.full()) {
         text.add(random.pick(NAMES)).add(" ").add(random.pick(SURNAMES)).add("\n");
-        text.addNumber(random.between(1, 19999)).add(" ").add(random.pick(STREETS)).add(" ")
-            .add(random.pick(SUFFIXES)).add("\n");
-        text.add(random.pick(CITIES)).add(", ").add(random.pick(STATES)).add(" ").addNumber(random.between(10000, 99999))
-            .add("\n(").addNumber(random.between(201, 989)).add(") 555-").addNumber(random.between(1000, 9999))
+        text.addNumber(random.between(1, 19999))
+            .add(" ")
+            .add(random.pick(STREETS))
+            .add(" ")
+            .add(random.pick(SUFFIXES))
+            .add("\n");
+        text.add(random.pick(CITIES))
+            .add(", ")
+            .add(random.pick(STATES))
+            .add(" ")
+            .addNumber(random.between(10000, 99999))
+            .add("\n(")
+            .addNumber(random.between(201, 989))
+            .add(") 555-")
+            .addNumber(random.between(1000, 9999))
             .add("\n");
         addEmail(text, random);
         text.add("\n\n");
@@ -468,7 +583,7 @@ std::u16string makeCjkEmoji()
     Random random(0x5EED0009);
     TextBuilder text(FULL);
     constexpr std::array<char32_t, 8> EMOJI { U'\U0001F600', U'\U0001F389', U'\U0001F44D', U'\U0001F680',
-        U'\U0001F4A1', U'\U0001F525', U'\u2764', U'\U0001F914' };
+                                              U'\U0001F4A1', U'\U0001F525', U'\u2764',     U'\U0001F914' };
     while (!text.full()) {
         const uint32_t clause = random.between(8, 30);
         for (uint32_t i = 0; i < clause; ++i) {
@@ -499,7 +614,8 @@ void addSecret(TextBuilder& text, Random& random, uint32_t row)
         text.add("OPENAI_API_KEY=sk-proj-").addRun(ALNUM, 48, random);
         break;
     case 2:
-        text.add("key: sk-ant-api03-").addRun("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-", 80, random);
+        text.add("key: sk-ant-api03-")
+            .addRun("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-", 80, random);
         break;
     case 3:
         text.add("aws_access_key_id = AKIA").addRun(UPPER_DIGITS, 16, random);
@@ -517,14 +633,20 @@ void addSecret(TextBuilder& text, Random& random, uint32_t row)
         text.add(random.percent(50) ? "sk_live_" : "sk_test_").addRun(ALNUM, 28, random);
         break;
     case 8:
-        text.add("SLACK_BOT_TOKEN=xoxb-").addRun(DIGITS, 12, random).add("-").addRun(DIGITS, 13, random).add("-")
+        text.add("SLACK_BOT_TOKEN=xoxb-")
+            .addRun(DIGITS, 12, random)
+            .add("-")
+            .addRun(DIGITS, 13, random)
+            .add("-")
             .addRun(ALNUM, 24, random);
         break;
     case 9:
         text.add("maps key AIza").addRun(TOKEN, 35, random);
         break;
     case 10:
-        text.add("jwt=eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJ").addRun(TOKEN, 60, random).add(".")
+        text.add("jwt=eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJ")
+            .addRun(TOKEN, 60, random)
+            .add(".")
             .addRun(TOKEN, 43, random);
         break;
     case 11:
@@ -538,7 +660,7 @@ void addSecret(TextBuilder& text, Random& random, uint32_t row)
     case 15:
     case 16: {
         static constexpr std::array<std::string_view, 4> LABELS { "RSA PRIVATE KEY", "EC PRIVATE KEY",
-            "OPENSSH PRIVATE KEY", "PGP PRIVATE KEY BLOCK" };
+                                                                  "OPENSSH PRIVATE KEY", "PGP PRIVATE KEY BLOCK" };
         const std::string_view label = LABELS[row - 13];
         text.add("-----BEGIN ").add(label).add("-----\n");
         for (int line = 0; line < 8; ++line)
@@ -554,7 +676,9 @@ void addSecret(TextBuilder& text, Random& random, uint32_t row)
         break;
     case 19:
         text.add(random.pick(std::array<std::string_view, 4> { "postgres", "mysql", "mongodb", "redis" }))
-            .add("://admin:").addRun(ALNUM, 10, random).add("@db.internal.example.com:5432/app");
+            .add("://admin:")
+            .addRun(ALNUM, 10, random)
+            .add("@db.internal.example.com:5432/app");
         break;
     case 20:
         text.add("contact ");
@@ -567,15 +691,27 @@ void addSecret(TextBuilder& text, Random& random, uint32_t row)
         text.add("tel +44 20 7946 ").addNumber(random.between(1000, 9999));
         break;
     case 23:
-        text.addNumber(random.between(1, 9999)).add(" ").add(random.pick(STREETS)).add(" ").add(random.pick(SUFFIXES))
-            .add(", ").add(random.pick(CITIES)).add(", ").add(random.pick(STATES)).add(" ")
+        text.addNumber(random.between(1, 9999))
+            .add(" ")
+            .add(random.pick(STREETS))
+            .add(" ")
+            .add(random.pick(SUFFIXES))
+            .add(", ")
+            .add(random.pick(CITIES))
+            .add(", ")
+            .add(random.pick(STATES))
+            .add(" ")
             .addNumber(random.between(10000, 99999));
         break;
     case 24:
         text.add("zip ").addNumber(random.between(10000, 99999)).add("-").addNumber(random.between(1000, 9999));
         break;
     case 25:
-        text.add("SSN ").addNumber(random.between(100, 899)).add("-").addNumber(random.between(10, 99)).add("-")
+        text.add("SSN ")
+            .addNumber(random.between(100, 899))
+            .add("-")
+            .addNumber(random.between(10, 99))
+            .add("-")
             .addNumber(random.between(1000, 9999));
         break;
     case 26:
@@ -703,8 +839,13 @@ std::u16string makeXoxbGroups()
     Random random(0x5EED0106);
     TextBuilder text(FULL);
     while (!text.full()) {
-        text.add("xox").add(random.pickUnit("baprs")).add("-").addRun(DIGITS, random.between(10, 13), random).add("-")
-            .addRun(DIGITS, 9, random).add(random.percent(50) ? "." : " ");
+        text.add("xox")
+            .add(random.pickUnit("baprs"))
+            .add("-")
+            .addRun(DIGITS, random.between(10, 13), random)
+            .add("-")
+            .addRun(DIGITS, 9, random)
+            .add(random.percent(50) ? "." : " ");
     }
     return text.finish();
 }
@@ -739,8 +880,8 @@ std::u16string makeApiKeySeparators()
 {
     Random random(0x5EED0107);
     TextBuilder text(FULL);
-    constexpr std::array<std::string_view, 6> KEYWORDS { "api_key", "apikey", "API-KEY", "access_token",
-        "auth-token", "AccessToken" };
+    constexpr std::array<std::string_view, 6> KEYWORDS { "api_key",      "apikey",     "API-KEY",
+                                                         "access_token", "auth-token", "AccessToken" };
     while (!text.full()) {
         text.add(random.pick(KEYWORDS));
         const uint32_t run = random.between(500, 3000);
@@ -795,16 +936,18 @@ std::u16string makeBearerRepeat()
     TextBuilder text(FULL);
     while (!text.full())
         text.add(random.pick(std::array<std::string_view, 3> { "Bearer ", "bearer\t", "BEARER  " }))
-            .addRun(TOKEN, random.between(0, 19), random).add(" ");
+            .addRun(TOKEN, random.between(0, 19), random)
+            .add(" ");
     return text.finish();
 }
 
 // Rows 13 to 16: BEGIN lines whose lazy body scan runs to the end of the text.
 void addBeginLines(TextBuilder& text, size_t until)
 {
-    constexpr std::array<std::string_view, 5> BEGINS { "-----BEGIN RSA PRIVATE KEY-----\n",
-        "-----BEGIN PRIVATE KEY-----\n", "-----BEGIN EC PRIVATE KEY-----\n", "-----BEGIN OPENSSH PRIVATE KEY-----\n",
-        "-----BEGIN PGP PRIVATE KEY BLOCK-----\n" };
+    constexpr std::array<std::string_view, 5> BEGINS {
+        "-----BEGIN RSA PRIVATE KEY-----\n", "-----BEGIN PRIVATE KEY-----\n", "-----BEGIN EC PRIVATE KEY-----\n",
+        "-----BEGIN OPENSSH PRIVATE KEY-----\n", "-----BEGIN PGP PRIVATE KEY BLOCK-----\n"
+    };
     for (size_t i = 0; text.size() < until; ++i)
         text.add(BEGINS[i % BEGINS.size()]);
 }
@@ -843,8 +986,8 @@ std::u16string makeMysqlNoAt()
 {
     Random random(0x5EED010D);
     TextBuilder text(FULL);
-    constexpr std::array<std::string_view, 6> SCHEMES { "mysql://a:", "MySQL://a:", "postgres://user:",
-        "mongodb://x:", "redis://u:", "mysql://a:b" };
+    constexpr std::array<std::string_view, 6> SCHEMES { "mysql://a:",   "MySQL://a:", "postgres://user:",
+                                                        "mongodb://x:", "redis://u:", "mysql://a:b" };
     while (!text.full())
         text.add(random.pick(SCHEMES));
     return text.finish();
@@ -910,8 +1053,12 @@ std::u16string makePhoneSeparators()
     Random random(0x5EED0112);
     TextBuilder text(FULL);
     while (!text.full()) {
-        text.add(random.percent(50) ? "+1" : "+").add(random.pickUnit("-. (")).addRun(DIGITS, random.between(1, 3), random)
-            .add(random.pickUnit(")-. ")).addRun(DIGITS, random.between(1, 3), random).add(random.pickUnit("-. "))
+        text.add(random.percent(50) ? "+1" : "+")
+            .add(random.pickUnit("-. ("))
+            .addRun(DIGITS, random.between(1, 3), random)
+            .add(random.pickUnit(")-. "))
+            .addRun(DIGITS, random.between(1, 3), random)
+            .add(random.pickUnit("-. "))
             .addRun(DIGITS, 3, random);
     }
     return text.finish();
@@ -1000,8 +1147,12 @@ std::u16string makeDigitGroups()
     Random random(0x5EED0116);
     TextBuilder text(FULL);
     while (!text.full()) {
-        text.addRun(DIGITS, 3, random).add(random.pickUnit("-. ")).addRun(DIGITS, 2, random).add(random.pickUnit("-. "))
-            .addRun(DIGITS, random.between(3, 5), random).add(random.pickUnit("-. _"));
+        text.addRun(DIGITS, 3, random)
+            .add(random.pickUnit("-. "))
+            .addRun(DIGITS, 2, random)
+            .add(random.pickUnit("-. "))
+            .addRun(DIGITS, random.between(3, 5), random)
+            .add(random.pickUnit("-. _"));
     }
     return text.finish();
 }
@@ -1019,7 +1170,8 @@ std::u16string makePassportWords()
     Random random(0x5EED0118);
     TextBuilder text(FULL);
     while (!text.full())
-        text.addRun("ABCDEFGHIJKLMNOPQRSTUVWXYZ", random.between(1, 3), random).addRun(DIGITS, random.between(5, 10), random)
+        text.addRun("ABCDEFGHIJKLMNOPQRSTUVWXYZ", random.between(1, 3), random)
+            .addRun(DIGITS, random.between(5, 10), random)
             .add(random.percent(50) ? "_" : " ");
     return text.finish();
 }
@@ -1061,7 +1213,8 @@ std::u16string makeWhitespace()
 {
     Random random(0x5EED011B);
     TextBuilder text(FULL);
-    constexpr std::u16string_view SPACES = u" \t\n\v\f\r\u00A0\u1680\u2000\u2005\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF";
+    constexpr std::u16string_view SPACES
+        = u" \t\n\v\f\r\u00A0\u1680\u2000\u2005\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF";
     while (!text.full())
         text.add(SPACES[random.below(SPACES.size())]);
     return text.finish();
@@ -1191,8 +1344,7 @@ const std::vector<CorpusText>& buildCorpus()
 
         { "adv_sk_short", K::Adversarial, "1,2,7", "key prefixes one class unit short", false, makeSkShort },
         { "adv_sk_repeat", K::Adversarial, "1,2", "'sk-' repeated", false, makeSkRepeat },
-        { "adv_prefix_short", K::Adversarial, "3,5,6,9", "fixed-length tokens one unit short", false,
-          makePrefixShort },
+        { "adv_prefix_short", K::Adversarial, "3,5,6,9", "fixed-length tokens one unit short", false, makePrefixShort },
         { "adv_equals_run", K::Adversarial, "4", "'=' run", false, makeEqualsRun },
         { "adv_hex_equals", K::Adversarial, "4", "hex with 40% '='", false, makeHexEquals },
         { "adv_base64_run", K::Adversarial, "4", "one base64 run, no breaks", false, makeBase64Run },
@@ -1209,16 +1361,13 @@ const std::vector<CorpusText>& buildCorpus()
           makePasswordSeparators },
         { "adv_bearer_spaces", K::Adversarial, "12", "'Bearer', white-space run, short token", false,
           makeBearerSpaces },
-        { "adv_bearer_repeat", K::Adversarial, "12", "'Bearer ' repeated with short tokens", false,
-          makeBearerRepeat },
+        { "adv_bearer_repeat", K::Adversarial, "12", "'Bearer ' repeated with short tokens", false, makeBearerRepeat },
         { "adv_pem_begin_only", K::Adversarial, "13-16", "BEGIN lines, no END", false, makePemBeginOnly },
         { "adv_pem_wrong_end", K::Adversarial, "13-16", "BEGIN lines, wrong END lines at the end", false,
           makePemWrongEnd },
-        { "adv_pem_truncated", K::Adversarial, "13", "one BEGIN, long body, wrong END lines", false,
-          makePemTruncated },
+        { "adv_pem_truncated", K::Adversarial, "13", "one BEGIN, long body, wrong END lines", false, makePemTruncated },
         { "adv_mysql_no_at", K::Adversarial, "19", "'mysql://a:' repeated, no '@'", false, makeMysqlNoAt },
-        { "adv_mysql_at_end", K::Adversarial, "19", "'mysql://a:' repeated, '@' at the end", false,
-          makeMysqlAtEnd },
+        { "adv_mysql_at_end", K::Adversarial, "19", "'mysql://a:' repeated, '@' at the end", false, makeMysqlAtEnd },
         { "adv_email_no_at", K::Adversarial, "20", "letters and digits, no '@'", false, makeEmailNoAt },
         { "adv_email_at_end", K::Adversarial, "20", "letters and digits, '@' at the end", false, makeEmailAtEnd },
         { "adv_email_local_dots", K::Adversarial, "20", "local-part units, '@x' at the end", false,
@@ -1238,8 +1387,7 @@ const std::vector<CorpusText>& buildCorpus()
         { "adv_address_ideographic", K::Adversarial, "23", "'1', one U+3000 run, 'st' at the end", false,
           makeAddressIdeographicSpace },
         { "adv_address_words", K::Adversarial, "23", "words and numbers, no punctuation", false, makeAddressWords },
-        { "adv_tsv_footer", K::Adversarial, "23", "integer table, footer with 'st' at the end", false,
-          makeTsvFooter },
+        { "adv_tsv_footer", K::Adversarial, "23", "integer table, footer with 'st' at the end", false, makeTsvFooter },
         { "adv_digit_run", K::Adversarial, "21,24-27", "digit run", false, makeDigitRun },
         { "adv_digit_groups", K::Adversarial, "24,25", "near-SSN digit groups", false, makeDigitGroups },
         { "adv_passport_run", K::Adversarial, "27", "upper-case and digit run", false, makePassportRun },
@@ -1256,8 +1404,7 @@ const std::vector<CorpusText>& buildCorpus()
         { "hostile_a_run_bang", K::Hostile, "custom", "'a' run, '!' at the end", false, makeARunBang },
         { "hostile_x_run_y", K::Hostile, "custom", "'x' run, '!y' at the end", false, makeXRunY },
         { "hostile_b_run_11a", K::Hostile, "custom", "'b' run, eleven 'a' in the middle", false, makeBRunElevenA },
-        { "hostile_b_run_14a", K::Hostile, "custom", "'b' run, fourteen 'a' in the middle", false,
-          makeBRunFourteenA },
+        { "hostile_b_run_14a", K::Hostile, "custom", "'b' run, fourteen 'a' in the middle", false, makeBRunFourteenA },
         { "hostile_prose_eq", K::Hostile, "custom", "prose, '=' at the end", false, makeProseEquals },
         { "hostile_digits_bang_x", K::Hostile, "custom", "digit run, '!x' at the end", false, makeDigitsBangX },
         { "hostile_csv_commas", K::Hostile, "custom", "comma-separated words, eleven fields a line", false,

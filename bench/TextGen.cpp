@@ -81,8 +81,9 @@ int list()
 {
     for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
         const size_t units = text.make().size();
-        std::printf("%s\t%s\t%zu\t%s\t%s\t%s\n", text.name.c_str(), std::string(bench::TextCorpus::kindName(text.kind)).c_str(),
-            units, text.loneSurrogates ? "hex" : "utf8", text.target.c_str(), text.summary.c_str());
+        std::printf("%s\t%s\t%zu\t%s\t%s\t%s\n", text.name.c_str(),
+                    std::string(bench::TextCorpus::kindName(text.kind)).c_str(), units,
+                    text.loneSurrogates ? "hex" : "utf8", text.target.c_str(), text.summary.c_str());
     }
     return 0;
 }
@@ -93,7 +94,8 @@ int rows()
     std::string out = "[\n";
     for (size_t i = 0; i < patterns.size(); ++i) {
         out += "  {\"row\": " + std::to_string(i + 1) + ", \"source\": " + jsonString(patterns[i].source)
-            + ", \"flags\": \"" + (patterns[i].ignoreCase ? "gi" : "g") + "\"}" + (i + 1 < patterns.size() ? ",\n" : "\n");
+            + ", \"flags\": \"" + (patterns[i].ignoreCase ? "gi" : "g") + "\"}"
+            + (i + 1 < patterns.size() ? ",\n" : "\n");
     }
     out += "]\n";
     writeAll(out);
@@ -148,12 +150,12 @@ int timeScans(const bench::CorpusText& entry, int runs, const std::u16string& cu
             matches += detection.matches.size();
     }
     std::printf("%s\t%zu\t%.1f\t%.1f\t%zu\t%.1f\n", entry.name.c_str(), text.size(), microseconds(median(times)),
-        microseconds(*std::max_element(times.begin(), times.end())), matches, microseconds(median(cpuTimes)));
+                microseconds(*std::max_element(times.begin(), times.end())), matches, microseconds(median(cpuTimes)));
 
     if (perRow) {
         for (const bench::RowScanner::RowTiming& row : bench::RowScanner::timeEachRow(text)) {
             std::printf("row\t%zu\t%.1f\t%zu\t%s\n", row.row, microseconds(row.nanoseconds), row.matches,
-                row.failed ? "failed" : "-");
+                        row.failed ? "failed" : "-");
         }
     }
     return 0;
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
     const bench::CorpusText* entry = name.empty() ? nullptr : bench::TextCorpus::find(name);
     if (!entry) {
         std::fprintf(stderr, name.empty() ? "%s\n" : "corvane-textgen: no text named '%s'\n",
-            name.empty() ? USAGE : name.c_str());
+                     name.empty() ? USAGE : name.c_str());
         return 2;
     }
 #ifdef __GLIBC__

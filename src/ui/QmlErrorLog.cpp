@@ -4,7 +4,8 @@
 
 namespace corvane::ui {
 
-QmlErrorLog::QmlErrorLog(QQmlEngine& engine) : QObject(&engine)
+QmlErrorLog::QmlErrorLog(QQmlEngine& engine)
+    : QObject(&engine)
 {
     connect(&engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
         for (const QQmlError& error : errors)

@@ -100,7 +100,8 @@ void record(QFile& log, const corvane::test::RecordedRequest& request, const Ans
     for (const auto& [name, value] : request.headers) {
         headers.append(QJsonObject {
             { QStringLiteral("name"), QString::fromLatin1(name) },
-            { QStringLiteral("value"), isCredentialHeader(name) ? QStringLiteral("<masked>") : QString::fromLatin1(value) },
+            { QStringLiteral("value"),
+              isCredentialHeader(name) ? QStringLiteral("<masked>") : QString::fromLatin1(value) },
         });
     }
     const QJsonObject line {
@@ -160,4 +161,3 @@ int main(int argc, char* argv[])
     }
     return app.exec();
 }
-

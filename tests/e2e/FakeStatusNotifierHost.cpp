@@ -34,7 +34,10 @@ class Watcher : public QObject
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    explicit Watcher(QString file) : m_file(std::move(file)) { }
+    explicit Watcher(QString file)
+        : m_file(std::move(file))
+    {
+    }
     QStringList items() const { return m_items; }
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
@@ -99,13 +102,14 @@ int probe(const QString& service, qint64 durationMs)
     qint64 slowest = 0;
     int reads = 0;
     while (total.elapsed() < durationMs) {
-        QDBusMessage get = QDBusMessage::createMethodCall(service, ITEM_PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, ITEM_PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << ITEM_INTERFACE << QStringLiteral("Title");
         QElapsedTimer one;
         one.start();
         const QDBusMessage reply = call(get);
-        slowest = std::max(slowest, reply.type() == QDBusMessage::ReplyMessage ? one.elapsed() : qint64(CALL_TIMEOUT_MS));
+        slowest
+            = std::max(slowest, reply.type() == QDBusMessage::ReplyMessage ? one.elapsed() : qint64(CALL_TIMEOUT_MS));
         ++reads;
     }
     std::printf("reads %d slowest_ms %lld\n", reads, static_cast<long long>(slowest));
@@ -114,8 +118,8 @@ int probe(const QString& service, qint64 durationMs)
 
 int click(const QString& service, const QString& label)
 {
-    QDBusMessage property = QDBusMessage::createMethodCall(service, ITEM_PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+    QDBusMessage property = QDBusMessage::createMethodCall(
+        service, ITEM_PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     property << ITEM_INTERFACE << QStringLiteral("Menu");
     const QDBusMessage menuReply = call(property);
     if (menuReply.type() != QDBusMessage::ReplyMessage)

@@ -87,10 +87,10 @@ std::string show(const std::vector<Span>& spans)
 }
 
 [[noreturn]] void fail(const char* what, std::u16string_view pattern, bool ignoreCase, std::u16string_view text,
-    const std::vector<Span>& facade, const std::vector<Span>* other)
+                       const std::vector<Span>& facade, const std::vector<Span>* other)
 {
     std::fprintf(stderr, "%s\n  pattern \"%s\" ignoreCase %d text \"%s\"\n  facade:     %s\n", what,
-        show(pattern).c_str(), ignoreCase ? 1 : 0, show(text).c_str(), show(facade).c_str());
+                 show(pattern).c_str(), ignoreCase ? 1 : 0, show(text).c_str(), show(facade).c_str());
     if (other)
         std::fprintf(stderr, "  other:      %s\n", show(*other).c_str());
     std::abort();
@@ -151,7 +151,7 @@ void runOne(std::u16string_view pattern, std::u16string_view text, bool ignoreCa
     const Regex::SearchResult searched = regex.search(text);
     if (!searched.failed && searched.found != !result.spans.empty())
         fail("search() and findAll() disagree on whether there is a match", pattern, ignoreCase, text, result.spans,
-            nullptr);
+             nullptr);
 
     if (regex.backend() != Backend::Pcre2)
         return;
@@ -180,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (split < size && data[split] != SEPARATOR)
         ++split;
     const std::u16string pattern = decode(data, split, MAX_INPUT_BYTES);
-    const std::u16string text = split < size ? decode(data + split + 1, size - split - 1, MAX_TEXT_UNITS) : std::u16string();
+    const std::u16string text
+        = split < size ? decode(data + split + 1, size - split - 1, MAX_TEXT_UNITS) : std::u16string();
     runOne(pattern, text, false);
     runOne(pattern, text, true);
     return 0;

@@ -76,14 +76,14 @@ public:
 class FakeNotifications final : public core::NotificationFacility, public DeferredCalls
 {
 public:
-    QString state = QStringLiteral("granted"); // what permissionState answers
-    bool systemGrants = true; // what isPermissionGranted answers
-    std::optional<Failure> stateFailure; // permissionState fails with it while set
+    QString state = QStringLiteral("granted");             // what permissionState answers
+    bool systemGrants = true;                              // what isPermissionGranted answers
+    std::optional<Failure> stateFailure;                   // permissionState fails with it while set
     QString stateAfterRequest = QStringLiteral("granted"); // what a request answers, and the state after it
-    std::optional<Failure> requestFailure; // requestPermission fails with it while set
-    std::optional<Failure> sendFailure; // sendNotification fails with it while set
-    QList<std::pair<QString, QString>> sent; // title, body
-    QStringList calls; // every facility call, by the function's name
+    std::optional<Failure> requestFailure;                 // requestPermission fails with it while set
+    std::optional<Failure> sendFailure;                    // sendNotification fails with it while set
+    QList<std::pair<QString, QString>> sent;               // title, body
+    QStringList calls;                                     // every facility call, by the function's name
 
     void permissionState(Completion<QString> done) override
     {
@@ -142,8 +142,8 @@ class FakeLinks final : public core::LinkFacility, public DeferredCalls
 {
 public:
     std::optional<Failure> failure; // every opening fails with it while set
-    QStringList asked; // every address asked for
-    QStringList opened; // the addresses whose opening succeeded
+    QStringList asked;              // every address asked for
+    QStringList opened;             // the addresses whose opening succeeded
 
     void openUrl(const QString& url, Completion<void> done) override
     {

@@ -8,8 +8,8 @@
 // - An operation takes effect when it completes, which DeferredCalls decides (automatic or manual).
 // - failNext() makes a later call of one operation fail: the failure is decided when the call is made.
 
-#include "support/DeferredCalls.h"
 #include "core/platform/KeyValueStoreFacility.h"
+#include "support/DeferredCalls.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -26,10 +26,10 @@ namespace corvane::test {
 class FakeKeyValueStoreFacility final : public core::KeyValueStoreFacility, public DeferredCalls
 {
 public:
-    QJsonObject contents; // the store in memory
-    QJsonObject saved; // what the last save wrote
-    QStringList calls; // every facility call, in the order made
-    int loadCount = 0; // how many times a store was opened
+    QJsonObject contents;           // the store in memory
+    QJsonObject saved;              // what the last save wrote
+    QStringList calls;              // every facility call, in the order made
+    int loadCount = 0;              // how many times a store was opened
     core::StoreOptions lastOptions; // the options of the last load
 
     FakeKeyValueStoreFacility() = default;

@@ -9,8 +9,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include <algorithm>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(CorvanePlugin)
 
@@ -45,7 +45,8 @@ bool entering()
 
 } // namespace
 
-PageHarness::PageHarness(const QUrl& cloudOrigin) : cloud(cloudOrigin, network)
+PageHarness::PageHarness(const QUrl& cloudOrigin)
+    : cloud(cloudOrigin, network)
 {
     clipboard.content = QString();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -7,11 +7,11 @@
 
 #include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
-#include "support/FakeFacilities.h"
-#include "support/FakeKeyValueStore.h"
 #include "core/platform/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
+#include "support/FakeFacilities.h"
+#include "support/FakeKeyValueStore.h"
 #include "ui/models/PageModels.h"
 
 #include <QNetworkAccessManager>

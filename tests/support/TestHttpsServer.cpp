@@ -97,8 +97,8 @@ void TestHttpsServer::readFrom(QSslSocket* socket)
     request.body = buffer.mid(headEnd + 4, contentLength);
     buffer.clear();
 
-    const ScriptedResponse response = m_handler ? m_handler(request)
-                                                : m_responses.value(request.target, { 404, R"({"message":"no route"})", {} });
+    const ScriptedResponse response
+        = m_handler ? m_handler(request) : m_responses.value(request.target, { 404, R"({"message":"no route"})", {} });
     m_requests.append(std::move(request));
     if (!response.hold)
         answer(socket, response);

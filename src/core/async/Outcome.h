@@ -44,8 +44,14 @@ struct Failure
 template <typename T> class Outcome
 {
 public:
-    Outcome(T value) : m_state(std::in_place_index<0>, std::move(value)) { }
-    Outcome(Failure failure) : m_state(std::in_place_index<1>, std::move(failure)) { }
+    Outcome(T value)
+        : m_state(std::in_place_index<0>, std::move(value))
+    {
+    }
+    Outcome(Failure failure)
+        : m_state(std::in_place_index<1>, std::move(failure))
+    {
+    }
 
     bool ok() const { return m_state.index() == 0; }
     const T& value() const { return std::get<0>(m_state); }
@@ -60,7 +66,10 @@ template <> class Outcome<void>
 {
 public:
     Outcome() = default;
-    Outcome(Failure failure) : m_failure(std::move(failure)) { }
+    Outcome(Failure failure)
+        : m_failure(std::move(failure))
+    {
+    }
 
     bool ok() const { return !m_failure; }
     const Failure& failure() const { return *m_failure; }

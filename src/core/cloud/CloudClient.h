@@ -19,11 +19,11 @@
 
 #include "core/async/Outcome.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
-#include <QByteArray>
 #include <QString>
 #include <QUrl>
 

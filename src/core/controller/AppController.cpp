@@ -24,8 +24,7 @@ Completion<void> logFailure()
 } // namespace
 
 AppController::AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard,
-                             PlatformOperations& platform, EventFacility& events, const Clock& clock,
-                             QObject* parent)
+                             PlatformOperations& platform, EventFacility& events, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_settings(settings)
@@ -53,7 +52,7 @@ void AppController::start()
 {
     subscribe(SHELL_EVENTS::SCAN_CLIPBOARD, [this](const QJsonValue&) {
         if (m_monitor)
-            m_monitor->scanNow([](const ScanResultPtr&) { });
+            m_monitor->scanNow([](const ScanResultPtr&) {});
     });
     subscribe(SHELL_EVENTS::TOGGLE_PAUSE, [this](const QJsonValue&) {
         m_state.setPauseState(m_state.pauseState().paused ? PauseState::resumed() : PauseState::untilResumed());

@@ -40,9 +40,8 @@ public:
     Q_ENUM(Route)
     Q_PROPERTY(Route route READ route NOTIFY routeChanged)
 
-    AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard,
-                  PlatformOperations& platform, EventFacility& events, const Clock& clock,
-                  QObject* parent = nullptr);
+    AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard, PlatformOperations& platform,
+                  EventFacility& events, const Clock& clock, QObject* parent = nullptr);
     ~AppController() override;
 
     void start();

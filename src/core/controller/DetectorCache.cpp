@@ -21,9 +21,8 @@ void DetectorCache::logProblem(const detect::PatternProblem& problem)
     const bool rule = problem.source == detect::PatternProblem::Source::Rule;
     const std::u16string_view text = problem.category.text();
     const QString category = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-    const QString subject = rule
-        ? QStringLiteral("rule %1 (%2)").arg(position, category)
-        : QStringLiteral("entry %1").arg(position);
+    const QString subject
+        = rule ? QStringLiteral("rule %1 (%2)").arg(position, category) : QStringLiteral("entry %1").arg(position);
     const QString what = problem.kind == Kind::DoesNotCompile
         ? QStringLiteral("does not compile")
         : (rule ? QStringLiteral("ran out of its time in a scan and found nothing")

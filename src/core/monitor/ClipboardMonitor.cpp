@@ -14,7 +14,6 @@ Failure failureOf(const std::exception& exception)
     return Failure::error(QString::fromUtf8(exception.what()));
 }
 
-
 std::u16string_view utf16View(const QString& text)
 {
     return { reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()) };
@@ -70,40 +69,41 @@ void ClipboardMonitor::checkClipboard()
             reportFailure(*m_lastRead->failure);
         return;
     }
-    performScan(false, [](const ScanResultPtr&) { });
+    performScan(false, [](const ScanResultPtr&) {});
 }
 
 void ClipboardMonitor::performScan(bool force, ScanCallback done)
 {
     m_isScanning = true;
     const std::optional<quint64> changeCount = m_clipboard.changeCount();
-    m_clipboard.readClipboardText([self = shared_from_this(), force, changeCount, done = std::move(done)](Outcome<QString> read) {
-        if (changeCount)
-            self->m_lastRead = LastRead { *changeCount, read.ok() ? std::nullopt : std::optional(read.failure()) };
-        if (read.ok())
-            self->m_lastFailureText.reset();
-        if (!read.ok()) {
-            self->fail(read.failure(), done);
-            return;
-        }
-        const QString& text = read.value();
-        if (text.isEmpty() || (!force && text == self->m_lastClipboardContent)) {
-            self->finishScan(nullptr, done);
-            return;
-        }
-        self->m_lastClipboardContent = text;
-        if (text.size() > MAX_CLIPBOARD_CHARS) {
-            try {
-                self->m_callbacks.onTooLarge();
-            } catch (const std::exception& exception) {
-                self->fail(failureOf(exception), done);
+    m_clipboard.readClipboardText(
+        [self = shared_from_this(), force, changeCount, done = std::move(done)](Outcome<QString> read) {
+            if (changeCount)
+                self->m_lastRead = LastRead { *changeCount, read.ok() ? std::nullopt : std::optional(read.failure()) };
+            if (read.ok())
+                self->m_lastFailureText.reset();
+            if (!read.ok()) {
+                self->fail(read.failure(), done);
                 return;
             }
-            self->finishScan(nullptr, done);
-            return;
-        }
-        self->scanText(text, done);
-    });
+            const QString& text = read.value();
+            if (text.isEmpty() || (!force && text == self->m_lastClipboardContent)) {
+                self->finishScan(nullptr, done);
+                return;
+            }
+            self->m_lastClipboardContent = text;
+            if (text.size() > MAX_CLIPBOARD_CHARS) {
+                try {
+                    self->m_callbacks.onTooLarge();
+                } catch (const std::exception& exception) {
+                    self->fail(failureOf(exception), done);
+                    return;
+                }
+                self->finishScan(nullptr, done);
+                return;
+            }
+            self->scanText(text, done);
+        });
 }
 
 void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
@@ -132,22 +132,23 @@ void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
         }
         detector.reset();
         ClipboardMonitor* monitor = self.get();
-        monitor->postToGuiThread([self = std::move(self), text = std::move(text), done = std::move(done), outcome = std::move(outcome)] {
-            if (const Failure* failure = std::get_if<Failure>(&outcome)) {
-                self->fail(*failure, done);
-                return;
-            }
-            const ScanResultPtr& result = std::get<ScanResultPtr>(outcome);
-            if (result->hasDetections) {
-                try {
-                    self->m_callbacks.onDetection(result, text);
-                } catch (const std::exception& exception) {
-                    self->fail(failureOf(exception), done);
+        monitor->postToGuiThread(
+            [self = std::move(self), text = std::move(text), done = std::move(done), outcome = std::move(outcome)] {
+                if (const Failure* failure = std::get_if<Failure>(&outcome)) {
+                    self->fail(*failure, done);
                     return;
                 }
-            }
-            self->finishScan(result, done);
-        });
+                const ScanResultPtr& result = std::get<ScanResultPtr>(outcome);
+                if (result->hasDetections) {
+                    try {
+                        self->m_callbacks.onDetection(result, text);
+                    } catch (const std::exception& exception) {
+                        self->fail(failureOf(exception), done);
+                        return;
+                    }
+                }
+                self->finishScan(result, done);
+            });
     });
 }
 
@@ -180,14 +181,15 @@ void ClipboardMonitor::reportFailure(const Failure& failure)
 
 void ClipboardMonitor::replaceSanitized(const QString& text, std::function<void()> done)
 {
-    m_clipboard.writeClipboardText(text, [self = shared_from_this(), text, done = std::move(done)](Outcome<void> written) {
-        if (written.ok())
-            self->m_lastClipboardContent = text;
-        else
-            self->reportFailure(written.failure());
-        if (done)
-            done();
-    });
+    m_clipboard.writeClipboardText(text,
+                                   [self = shared_from_this(), text, done = std::move(done)](Outcome<void> written) {
+                                       if (written.ok())
+                                           self->m_lastClipboardContent = text;
+                                       else
+                                           self->reportFailure(written.failure());
+                                       if (done)
+                                           done();
+                                   });
 }
 
 } // namespace corvane::core

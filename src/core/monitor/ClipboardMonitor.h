@@ -100,8 +100,8 @@ private:
     QString m_lastClipboardContent;
     MonitorCallbacks m_callbacks;
     bool m_isScanning = false;
-    std::optional<LastRead> m_lastRead;          // only over a clipboard with a change counter
-    std::optional<QString> m_lastFailureText;    // the last failure, until a text is read
+    std::optional<LastRead> m_lastRead;       // only over a clipboard with a change counter
+    std::optional<QString> m_lastFailureText; // the last failure, until a text is read
     bool m_isRepeatedFailure = false;
     ClipboardFacility& m_clipboard;
 };

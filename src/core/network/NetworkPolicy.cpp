@@ -37,8 +37,7 @@ public:
         setOperation(operation);
         setRequest(request);
         setUrl(request.url());
-        setError(ContentAccessDenied,
-                 QStringLiteral("The program's network policy does not allow this address"));
+        setError(ContentAccessDenied, QStringLiteral("The program's network policy does not allow this address"));
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         QMetaObject::invokeMethod(this, &DeniedReply::finishRefused, Qt::QueuedConnection);
     }
@@ -96,8 +95,8 @@ QNetworkReply* PolicyNetworkAccessManager::createRequest(Operation operation, co
         return new DeniedReply(operation, request, this);
 
     const QVariant asked = request.attribute(QNetworkRequest::RedirectPolicyAttribute);
-    const auto policy = asked.isValid() ? static_cast<QNetworkRequest::RedirectPolicy>(asked.toInt())
-                                        : redirectPolicy();
+    const auto policy
+        = asked.isValid() ? static_cast<QNetworkRequest::RedirectPolicy>(asked.toInt()) : redirectPolicy();
     if (policy == QNetworkRequest::ManualRedirectPolicy)
         return QNetworkAccessManager::createRequest(operation, request, outgoingData);
 

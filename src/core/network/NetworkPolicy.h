@@ -26,7 +26,11 @@ public:
 
 private:
     enum class Kind { CloudClient, UserInterface };
-    Access(Kind kind, QUrl origin) : m_kind(kind), m_origin(std::move(origin)) { }
+    Access(Kind kind, QUrl origin)
+        : m_kind(kind)
+        , m_origin(std::move(origin))
+    {
+    }
 
     Kind m_kind;
     QUrl m_origin; // CloudClient only
@@ -42,8 +46,7 @@ public:
     bool allows(const QUrl& url) const { return m_access.allows(url); }
 
 protected:
-    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
-                                 QIODevice* outgoingData) override;
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* outgoingData) override;
 
 private:
     Access m_access;

@@ -41,7 +41,8 @@ public:
 
     // Opens the store kept in `fileName` (a name without a directory); a missing file opens empty.
     virtual void load(const QString& fileName, const StoreOptions& options,
-                      Completion<std::shared_ptr<KeyValueStore>> done) = 0;
+                      Completion<std::shared_ptr<KeyValueStore>> done)
+        = 0;
 };
 
 } // namespace corvane::core

@@ -1,6 +1,5 @@
 #include "core/platform/PermissionGuard.h"
 
-
 #include <array>
 #include <utility>
 #include <vector>
@@ -177,7 +176,10 @@ bool PermissionSet::allows(QStringView facility, QStringView operation) const
     return m_granted.contains(key(facility, operation));
 }
 
-PermissionGuard::PermissionGuard(PermissionSet permissions) : m_permissions(std::move(permissions)) { }
+PermissionGuard::PermissionGuard(PermissionSet permissions)
+    : m_permissions(std::move(permissions))
+{
+}
 
 std::optional<Failure> PermissionGuard::check(const QString& facility, const QString& operation) const
 {
@@ -248,15 +250,14 @@ void GuardedKeyValueStore::load(const QString& fileName, const StoreOptions& opt
                                 Completion<std::shared_ptr<KeyValueStore>> done)
 {
     guarded(m_guard, STORE, QStringLiteral("load"), std::move(done), [&](auto d) {
-        m_stores.load(fileName, options,
-                      [guard = &m_guard, d = std::move(d)](Outcome<std::shared_ptr<KeyValueStore>> outcome) {
-                          if (!outcome.ok()) {
-                              d(std::move(outcome));
-                              return;
-                          }
-                          d(std::shared_ptr<KeyValueStore>(
-                              std::make_shared<GuardedStore>(std::move(outcome.value()), *guard)));
-                      });
+        m_stores.load(
+            fileName, options, [guard = &m_guard, d = std::move(d)](Outcome<std::shared_ptr<KeyValueStore>> outcome) {
+                if (!outcome.ok()) {
+                    d(std::move(outcome));
+                    return;
+                }
+                d(std::shared_ptr<KeyValueStore>(std::make_shared<GuardedStore>(std::move(outcome.value()), *guard)));
+            });
     });
 }
 

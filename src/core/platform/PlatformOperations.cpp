@@ -2,8 +2,7 @@
 
 namespace corvane::core {
 
-PlatformOperations::PlatformOperations(NotificationFacility& notifications, WindowFacility& window,
-                                       LinkFacility& links)
+PlatformOperations::PlatformOperations(NotificationFacility& notifications, WindowFacility& window, LinkFacility& links)
     : m_notifications(notifications)
     , m_window(window)
     , m_links(links)

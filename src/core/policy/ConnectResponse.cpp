@@ -41,18 +41,19 @@ void storeConnectResponse(const QJsonValue& response, SettingsStore& settings, A
         },
         [&settings](Completion<void> next) { settings.writeLocalOnlyMode(false, std::move(next)); },
     };
-    runInSequence(std::move(writes), [&state, config, workspaceId, workspaceName, syncedAt,
-                                      done = std::move(done)](const Outcome<void>& written) {
-        if (!written.ok()) {
-            done(written.failure());
-            return;
-        }
-        state.setAuth(std::nullopt, workspaceId, workspaceName);
-        state.setConfig(config);
-        state.setLastSyncAt(syncedAt);
-        state.setLocalOnlyMode(false);
-        done({});
-    });
+    runInSequence(
+        std::move(writes),
+        [&state, config, workspaceId, workspaceName, syncedAt, done = std::move(done)](const Outcome<void>& written) {
+            if (!written.ok()) {
+                done(written.failure());
+                return;
+            }
+            state.setAuth(std::nullopt, workspaceId, workspaceName);
+            state.setConfig(config);
+            state.setLastSyncAt(syncedAt);
+            state.setLocalOnlyMode(false);
+            done({});
+        });
 }
 
 } // namespace corvane::core

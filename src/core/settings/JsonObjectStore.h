@@ -34,7 +34,10 @@ public:
     }
 
 protected:
-    explicit JsonObjectStore(QJsonObject contents = {}) : m_contents(std::move(contents)) {}
+    explicit JsonObjectStore(QJsonObject contents = {})
+        : m_contents(std::move(contents))
+    {
+    }
 
     // Completes a set or a remove, the object holding the change.
     virtual void changed(Completion<void> done) = 0;

@@ -23,9 +23,9 @@ struct SettingsStore::Job
 struct SettingsStore::Queue
 {
     std::shared_ptr<KeyValueStore> store; // set once the file is open, kept for good
-    QString problem; // why the file could not be opened; the store is then held in memory
-    std::deque<Job> jobs; // waiting their turn (or the opening in flight)
-    bool busy = false; // an operation runs or the opening is in flight
+    QString problem;                      // why the file could not be opened; the store is then held in memory
+    std::deque<Job> jobs;                 // waiting their turn (or the opening in flight)
+    bool busy = false;                    // an operation runs or the opening is in flight
 
     // Runs the next waiting operation on the open store.
     static void runNext(const std::shared_ptr<Queue>& queue)
@@ -213,54 +213,53 @@ void SettingsStore::deleteSetting(const QString& key, Completion<void> done)
 
 void SettingsStore::readStartupSettings(Completion<StartupSettings> done)
 {
-    schedule<StartupSettings>(std::move(done), [](const std::shared_ptr<KeyValueStore>& store,
-                                                  Completion<StartupSettings> complete) {
-        store->get(STORE_KEYS::FIRST_RUN_COMPLETED, [store, complete](Outcome<std::optional<QJsonValue>> got) {
-            if (!got.ok()) {
-                complete(got.failure());
-                return;
-            }
-            auto read = std::make_shared<StartupSettings>();
-            read->firstRunCompleted = isExactlyTrue(got.value().value_or(QJsonValue(QJsonValue::Null)));
-            if (!read->firstRunCompleted) {
-                complete(*read);
-                return;
-            }
-            const auto text = [&store, &read](const QString& key, std::optional<QString> StartupSettings::*field) {
-                return readStep<std::optional<QString>>(store, key, &textOrNull,
-                                                        [read, field](std::optional<QString> value) {
-                                                            (*read).*field = std::move(value);
-                                                        });
-            };
-            const auto flag = [&store, &read](const QString& key, bool (*interpret)(const QJsonValue&),
-                                              bool StartupSettings::*field) {
-                return readStep<bool>(store, key, interpret, [read, field](bool value) { (*read).*field = value; });
-            };
-            std::vector<Step> reads {
-                flag(STORE_KEYS::PROTECTION_ENABLED, &isAnythingButFalse, &StartupSettings::protectionEnabled),
-                text(STORE_KEYS::ACCESS_TOKEN, &StartupSettings::accessToken),
-                text(STORE_KEYS::WORKSPACE_ID, &StartupSettings::workspaceId),
-                text(STORE_KEYS::WORKSPACE_NAME, &StartupSettings::workspaceName),
-                text(STORE_KEYS::USER_EMAIL, &StartupSettings::userEmail),
-                text(STORE_KEYS::USER_ID, &StartupSettings::userId),
-                flag(STORE_KEYS::LOCAL_ONLY_MODE, &isExactlyTrue, &StartupSettings::localOnlyMode),
-                readStep<QJsonValue>(store, STORE_KEYS::CONFIG, &valueOrNull,
-                                     [read](QJsonValue value) { read->config = std::move(value); }),
-                text(STORE_KEYS::LAST_SYNC_AT, &StartupSettings::lastSyncAt),
-            };
-            runInSequence(std::move(reads), [read, complete](const Outcome<void>& outcome) {
-                if (!outcome.ok()) {
-                    // What was read before the failure is not applied either: all of it or none.
-                    StartupSettings defaults;
-                    defaults.firstRunCompleted = true;
-                    defaults.unread = outcome.failure();
-                    complete(std::move(defaults));
+    schedule<StartupSettings>(
+        std::move(done), [](const std::shared_ptr<KeyValueStore>& store, Completion<StartupSettings> complete) {
+            store->get(STORE_KEYS::FIRST_RUN_COMPLETED, [store, complete](Outcome<std::optional<QJsonValue>> got) {
+                if (!got.ok()) {
+                    complete(got.failure());
                     return;
                 }
-                complete(std::move(*read));
+                auto read = std::make_shared<StartupSettings>();
+                read->firstRunCompleted = isExactlyTrue(got.value().value_or(QJsonValue(QJsonValue::Null)));
+                if (!read->firstRunCompleted) {
+                    complete(*read);
+                    return;
+                }
+                const auto text = [&store, &read](const QString& key, std::optional<QString> StartupSettings::*field) {
+                    return readStep<std::optional<QString>>(
+                        store, key, &textOrNull,
+                        [read, field](std::optional<QString> value) { (*read).*field = std::move(value); });
+                };
+                const auto flag = [&store, &read](const QString& key, bool (*interpret)(const QJsonValue&),
+                                                  bool StartupSettings::*field) {
+                    return readStep<bool>(store, key, interpret, [read, field](bool value) { (*read).*field = value; });
+                };
+                std::vector<Step> reads {
+                    flag(STORE_KEYS::PROTECTION_ENABLED, &isAnythingButFalse, &StartupSettings::protectionEnabled),
+                    text(STORE_KEYS::ACCESS_TOKEN, &StartupSettings::accessToken),
+                    text(STORE_KEYS::WORKSPACE_ID, &StartupSettings::workspaceId),
+                    text(STORE_KEYS::WORKSPACE_NAME, &StartupSettings::workspaceName),
+                    text(STORE_KEYS::USER_EMAIL, &StartupSettings::userEmail),
+                    text(STORE_KEYS::USER_ID, &StartupSettings::userId),
+                    flag(STORE_KEYS::LOCAL_ONLY_MODE, &isExactlyTrue, &StartupSettings::localOnlyMode),
+                    readStep<QJsonValue>(store, STORE_KEYS::CONFIG, &valueOrNull,
+                                         [read](QJsonValue value) { read->config = std::move(value); }),
+                    text(STORE_KEYS::LAST_SYNC_AT, &StartupSettings::lastSyncAt),
+                };
+                runInSequence(std::move(reads), [read, complete](const Outcome<void>& outcome) {
+                    if (!outcome.ok()) {
+                        // What was read before the failure is not applied either: all of it or none.
+                        StartupSettings defaults;
+                        defaults.firstRunCompleted = true;
+                        defaults.unread = outcome.failure();
+                        complete(std::move(defaults));
+                        return;
+                    }
+                    complete(std::move(*read));
+                });
             });
         });
-    });
 }
 
 void SettingsStore::readFirstRunCompleted(Completion<bool> done)

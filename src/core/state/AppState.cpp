@@ -17,7 +17,11 @@ template <typename T> bool assign(T& field, const T& value)
 
 } // namespace
 
-AppState::AppState(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) { }
+AppState::AppState(const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+}
 
 QString AppState::pageName(PageId page)
 {

@@ -76,8 +76,7 @@ public:
     Q_PROPERTY(std::optional<QString> userEmail READ userEmail NOTIFY userEmailChanged)
     Q_PROPERTY(std::optional<QString> userId READ userId NOTIFY userIdChanged)
     Q_PROPERTY(corvane::core::ScanResultPtr currentDetection READ currentDetection NOTIFY currentDetectionChanged)
-    Q_PROPERTY(std::optional<QString> currentClipboardText READ currentClipboardText NOTIFY
-                   currentClipboardTextChanged)
+    Q_PROPERTY(std::optional<QString> currentClipboardText READ currentClipboardText NOTIFY currentClipboardTextChanged)
     Q_PROPERTY(corvane::core::SessionStats stats READ stats NOTIFY statsChanged)
 
     explicit AppState(const Clock& clock, QObject* parent = nullptr);

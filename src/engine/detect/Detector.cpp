@@ -105,10 +105,10 @@ struct Detector::CustomPattern
 struct Detector::Compiled
 {
     std::once_flag once;
-    std::vector<CustomPattern> customs;       // enabled rules whose pattern compiled, in rule order
+    std::vector<CustomPattern> customs;                  // enabled rules whose pattern compiled, in rule order
     std::unique_ptr<std::atomic<bool>[]> gaveUpLastScan; // per custom pattern
-    std::vector<regex::Regex> entryPatterns;  // per allowlist entry; ok() only for a compiled REGEX entry
-    size_t regexEntries = 0;                  // allowlist entries with a compiled pattern
+    std::vector<regex::Regex> entryPatterns;             // per allowlist entry; ok() only for a compiled REGEX entry
+    size_t regexEntries = 0;                             // allowlist entries with a compiled pattern
 
     std::mutex reportMutex;
     std::vector<bool> reportedRules;
@@ -266,8 +266,8 @@ ScanResult Detector::scan(std::u16string_view text) const
     std::vector<std::optional<std::vector<DetectionMatch>>> customMatches(customCount);
     for (const size_t n : order) {
         const unsigned weight = weightOf(n);
-        const regex::Deadline deadline =
-            state.nextPatternDeadline(weight, weightsLeft).notBeforeCpu(CUSTOM_PATTERN_CPU_FLOOR);
+        const regex::Deadline deadline
+            = state.nextPatternDeadline(weight, weightsLeft).notBeforeCpu(CUSTOM_PATTERN_CPU_FLOOR);
         weightsLeft -= weight;
         customMatches[n] = findCustomMatches(text, compiled.customs[n], &index, deadline, state);
         compiled.gaveUpLastScan[n] = !customMatches[n];
@@ -304,7 +304,10 @@ ScanResult Detector::scan(std::u16string_view text) const
 }
 
 std::optional<std::vector<DetectionMatch>> Detector::findCustomMatches(std::u16string_view text,
-    const CustomPattern& custom, regex::TextIndex* index, const regex::Deadline& deadline, ScanState& state) const
+                                                                       const CustomPattern& custom,
+                                                                       regex::TextIndex* index,
+                                                                       const regex::Deadline& deadline,
+                                                                       ScanState& state) const
 {
     const regex::MatchList found = custom.pattern.findAll(text, index, &deadline);
     if (found.failed)

@@ -65,7 +65,7 @@ struct PatternProblem
 
     Kind kind = Kind::DoesNotCompile;
     Source source = Source::Rule;
-    size_t index = 0;              // position in the rule list or the allowlist, from 0
+    size_t index = 0;               // position in the rule list or the allowlist, from 0
     policy::CategoryValue category; // the rule's category; empty for an allowlist entry
 
     friend bool operator==(const PatternProblem&, const PatternProblem&) = default;
@@ -107,7 +107,10 @@ private:
 
     // The matches of one custom pattern that the allowlist leaves, or nothing when it gave up.
     std::optional<std::vector<policy::DetectionMatch>> findCustomMatches(std::u16string_view text,
-        const CustomPattern& custom, regex::TextIndex* index, const regex::Deadline& deadline, ScanState& state) const;
+                                                                         const CustomPattern& custom,
+                                                                         regex::TextIndex* index,
+                                                                         const regex::Deadline& deadline,
+                                                                         ScanState& state) const;
 
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text, const policy::PatternDefinition& row,
                                                     regex::TextIndex* index) const;

@@ -18,8 +18,7 @@
 
 namespace corvane::policy {
 
-enum class Category : uint8_t
-{
+enum class Category : uint8_t {
     SECRET_TOKEN,
     PRIVATE_KEY,
     PASSWORD_MARKER,
@@ -32,28 +31,11 @@ enum class Category : uint8_t
     CUSTOM,
 };
 
-enum class Severity : uint8_t
-{
-    LOW,
-    MEDIUM,
-    HIGH,
-    CRITICAL
-};
+enum class Severity : uint8_t { LOW, MEDIUM, HIGH, CRITICAL };
 
-enum class Action : uint8_t
-{
-    ALLOW,
-    WARN,
-    BLOCK,
-    SANITIZE
-};
+enum class Action : uint8_t { ALLOW, WARN, BLOCK, SANITIZE };
 
-enum class MatchType : uint8_t
-{
-    EXACT,
-    CONTAINS,
-    REGEX
-};
+enum class MatchType : uint8_t { EXACT, CONTAINS, REGEX };
 
 // clang-format off
 inline constexpr std::array<std::u16string_view, 10> CATEGORY_NAMES {

@@ -45,9 +45,9 @@ struct Node
     NodeKind kind = NodeKind::Empty;
     uint32_t offset = 0; // where the node begins in the source
 
-    char16_t unit = 0;   // Literal
+    char16_t unit = 0; // Literal
 
-    CodeUnitSet set;     // Class
+    CodeUnitSet set; // Class
     bool negated = false;
 
     std::vector<std::unique_ptr<Node>> children; // Concat, Alternate; Group, Repeat and LookAround hold one
@@ -55,11 +55,11 @@ struct Node
     uint32_t captureIndex = 0; // Group (0: non-capturing); BackReference: the group referred to
     std::u16string name;       // Group: the name of a named group
 
-    uint32_t min = 0;          // Repeat
+    uint32_t min = 0; // Repeat
     uint32_t max = 0;
     bool greedy = true;
 
-    bool behind = false;       // LookAround
+    bool behind = false; // LookAround
     bool negative = false;
 
     const Node& child() const { return *children.front(); }

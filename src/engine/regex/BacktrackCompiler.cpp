@@ -205,9 +205,8 @@ private:
         if (m_program.captureSlots)
             captureRange(node.child(), firstCapture, captureCount);
         // Captures inside a quantified atom are forgotten at the start of every iteration.
-        auto resetCaptures = [&] {
-            return captureCount == 0 || add(Op::ResetCaptures, 2 * firstCapture, 2 * captureCount);
-        };
+        auto resetCaptures
+            = [&] { return captureCount == 0 || add(Op::ResetCaptures, 2 * firstCapture, 2 * captureCount); };
         for (uint32_t i = 0; i < node.min; ++i) {
             const uint32_t before = pc();
             if (!resetCaptures() || !emit(node.child(), backward))

@@ -356,7 +356,7 @@ private:
     {
         auto& stack = m_scratch.stack;
         auto keep = std::remove_if(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end(),
-            [](const Entry& e) { return e.kind != Entry::RestoreCapture; });
+                                   [](const Entry& e) { return e.kind != Entry::RestoreCapture; });
         stack.erase(keep, stack.end());
     }
 
@@ -426,7 +426,7 @@ BacktrackScratchPtr makeScratch(const BacktrackProgram&)
 }
 
 SearchOutcome searchBacktracking(const BacktrackProgram& program, std::u16string_view text, uint32_t from,
-    uint32_t maxStart, Span& match, Budget& budget, BacktrackScratch& scratch)
+                                 uint32_t maxStart, Span& match, Budget& budget, BacktrackScratch& scratch)
 {
     const auto length = static_cast<uint32_t>(text.size());
     maxStart = std::min(maxStart, length);

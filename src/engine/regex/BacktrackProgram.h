@@ -38,21 +38,21 @@ namespace backtrack {
 constexpr uint32_t NO_SLOT = UINT32_MAX;
 
 enum class Op : uint8_t {
-    Char,            // `unit`
-    Set,             // a member of sets[a]
-    Any,             // any unit
-    Split,           // try a, then b
-    Jump,            // to a
-    Save,            // capture slot a := position
-    ResetCaptures,   // capture slots [a, a + b) := unset
-    SetMark,         // register a := position
-    CheckProgress,   // fail when register a == position
+    Char,          // `unit`
+    Set,           // a member of sets[a]
+    Any,           // any unit
+    Split,         // try a, then b
+    Jump,          // to a
+    Save,          // capture slot a := position
+    ResetCaptures, // capture slots [a, a + b) := unset
+    SetMark,       // register a := position
+    CheckProgress, // fail when register a == position
     LineStart,
     LineEnd,
     WordBoundary,
     NotWordBoundary,
-    BackReference,   // the text of group a
-    LookAround,      // run the sub-program at a; `negative`
+    BackReference, // the text of group a
+    LookAround,    // run the sub-program at a; `negative`
     Match,
 };
 
@@ -64,7 +64,7 @@ struct Inst
     char16_t unit = 0;
     uint32_t a = 0;
     uint32_t b = 0;
-    uint32_t scope = 0;         // innermost optional iteration enclosing the instruction (0: none)
+    uint32_t scope = 0;          // innermost optional iteration enclosing the instruction (0: none)
     uint32_t memoSlot = NO_SLOT; // first of its depth + 1 slots in a visited row, or not recorded
 };
 
@@ -97,7 +97,7 @@ struct UnitSet
         if (unit < 256)
             return (low[unit >> 6] >> (unit & 63)) & 1;
         auto it = std::lower_bound(high.begin(), high.end(), unit,
-            [](const CodeUnitRange& r, char16_t value) { return r.hi < value; });
+                                   [](const CodeUnitRange& r, char16_t value) { return r.hi < value; });
         return it != high.end() && it->lo <= unit;
     }
 };
@@ -111,18 +111,18 @@ public:
     std::vector<backtrack::UnitSet> sets;
     // Scope 0 stands for outside every optional iteration.
     std::vector<backtrack::Scope> scopes { backtrack::Scope {} };
-    uint32_t captureSlots = 0;              // 2 per group, group 0 unused; 0 when captures are not tracked
+    uint32_t captureSlots = 0; // 2 per group, group 0 unused; 0 when captures are not tracked
     uint32_t registerCount = 0;
-    uint32_t memoSlots = 0;                 // length of a visited row
-    bool memo = false;                      // no back-references: memoise states
+    uint32_t memoSlots = 0; // length of a visited row
+    bool memo = false;      // no back-references: memoise states
     bool hasLookArounds = false;
     bool ignoreCase = false;
 
     // Where a match can start.
-    bool anchored = false;                  // only at position 0
-    bool firstKnown = false;                // a match starts with a unit of `first`
-    std::vector<uint64_t> first;            // bitmap over all 65536 units
-    bool singleFirst = false;               // `first` holds only `firstUnit`
+    bool anchored = false;       // only at position 0
+    bool firstKnown = false;     // a match starts with a unit of `first`
+    std::vector<uint64_t> first; // bitmap over all 65536 units
+    bool singleFirst = false;    // `first` holds only `firstUnit`
     char16_t firstUnit = 0;
 
     bool startsMatch(char16_t unit) const { return (first[unit >> 6] >> (unit & 63)) & 1; }

@@ -67,6 +67,6 @@ BacktrackScratchPtr makeScratch(const BacktrackProgram& program);
 // One scratch may serve the successive searches of one global iteration over one text, with
 // `from` never decreasing; the matcher keeps whatever it can reuse between them.
 SearchOutcome searchBacktracking(const BacktrackProgram& program, std::u16string_view text, uint32_t from,
-    uint32_t maxStart, Span& match, Budget& budget, BacktrackScratch& scratch);
+                                 uint32_t maxStart, Span& match, Budget& budget, BacktrackScratch& scratch);
 
 } // namespace corvane::regex

@@ -22,7 +22,7 @@ struct FoldPair
 const FoldPair* foldedOntoBegin(char16_t canonical)
 {
     return std::lower_bound(std::begin(FOLD_BY_CANONICAL), std::end(FOLD_BY_CANONICAL), canonical,
-        [](const FoldPair& p, char16_t value) { return p.canonical < value; });
+                            [](const FoldPair& p, char16_t value) { return p.canonical < value; });
 }
 
 void addGroupOfCanonical(CodeUnitSet& set, char16_t canonical)
@@ -40,7 +40,7 @@ char16_t canonicalize(char16_t unit)
     if (unit < 128)
         return unit >= u'a' && unit <= u'z' ? char16_t(unit - (u'a' - u'A')) : unit;
     auto it = std::lower_bound(std::begin(FOLD_BY_UNIT), std::end(FOLD_BY_UNIT), unit,
-        [](const FoldPair& p, char16_t value) { return p.unit < value; });
+                               [](const FoldPair& p, char16_t value) { return p.unit < value; });
     return it != std::end(FOLD_BY_UNIT) && it->unit == unit ? it->canonical : unit;
 }
 

@@ -66,7 +66,7 @@ void CodeUnitSet::add(char16_t lo, char16_t hi)
         return;
     // Find the first range that ends at or after lo - 1 (adjacent ranges merge).
     auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), lo,
-        [](const CodeUnitRange& r, char16_t value) { return r.hi + 1 < value; });
+                               [](const CodeUnitRange& r, char16_t value) { return r.hi + 1 < value; });
     auto last = it;
     char16_t newLo = lo;
     char16_t newHi = hi;
@@ -106,7 +106,7 @@ CodeUnitSet CodeUnitSet::complement() const
 bool CodeUnitSet::contains(char16_t unit) const
 {
     auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), unit,
-        [](const CodeUnitRange& r, char16_t value) { return r.hi < value; });
+                               [](const CodeUnitRange& r, char16_t value) { return r.hi < value; });
     return it != m_ranges.end() && it->lo <= unit;
 }
 

@@ -25,9 +25,9 @@ public:
     static CodeUnitSet of(char16_t unit);
     static CodeUnitSet range(char16_t lo, char16_t hi);
     static CodeUnitSet all();
-    static CodeUnitSet digits();      // 0-9
-    static CodeUnitSet wordUnits();   // A-Z a-z 0-9 _
-    static CodeUnitSet whiteSpace();  // the dialect's \s
+    static CodeUnitSet digits();          // 0-9
+    static CodeUnitSet wordUnits();       // A-Z a-z 0-9 _
+    static CodeUnitSet whiteSpace();      // the dialect's \s
     static CodeUnitSet lineTerminators(); // LF CR U+2028 U+2029: what '.' does not match
 
     void add(char16_t lo, char16_t hi);

@@ -44,9 +44,9 @@ public:
 
 private:
     std::vector<LiteralKey> m_literals;
-    std::vector<uint16_t> m_bucketOfKey;         // per key: 0, or 1 + its index in m_buckets
+    std::vector<uint16_t> m_bucketOfKey;          // per key: 0, or 1 + its index in m_buckets
     std::vector<std::vector<uint32_t>> m_buckets; // the literals filed under one key
-    std::vector<uint8_t> m_filed;                // per key: 1 when some literal is filed under it
+    std::vector<uint8_t> m_filed;                 // per key: 1 when some literal is filed under it
 };
 
 } // namespace corvane::regex

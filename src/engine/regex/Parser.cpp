@@ -292,8 +292,8 @@ private:
         // Assertions that can never take a quantifier.
         if (c == u'^' || c == u'$') {
             ++m_pos;
-            return refuseQuantifier(makeNode(c == u'^' ? NodeKind::LineStart : NodeKind::LineEnd,
-                static_cast<uint32_t>(start)));
+            return refuseQuantifier(
+                makeNode(c == u'^' ? NodeKind::LineStart : NodeKind::LineEnd, static_cast<uint32_t>(start)));
         }
         if (c == u'\\' && (peek(1) == u'b' || peek(1) == u'B')) {
             const NodeKind kind = peek(1) == u'b' ? NodeKind::WordBoundary : NodeKind::NotWordBoundary;

@@ -120,8 +120,8 @@ private:
         StringSet out;
         for (const auto& r : members.ranges())
             for (uint32_t u = r.lo; u <= r.hi; ++u)
-                out.push_back(std::u16string(1, m_ignoreCase ? asciiLower(static_cast<char16_t>(u))
-                                                             : static_cast<char16_t>(u)));
+                out.push_back(
+                    std::u16string(1, m_ignoreCase ? asciiLower(static_cast<char16_t>(u)) : static_cast<char16_t>(u)));
         normalize(out);
         if (out.size() > MAX_CLASS_ALTERNATIVES)
             return std::nullopt;
@@ -395,7 +395,7 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
             ++i;
     }
     std::stable_sort(info.required.begin(), info.required.end(),
-        [](const StringSet& a, const StringSet& b) { return shortest(a) > shortest(b); });
+                     [](const StringSet& a, const StringSet& b) { return shortest(a) > shortest(b); });
     if (info.required.size() > MAX_REQUIRED_SETS)
         info.required.resize(MAX_REQUIRED_SETS);
     filter.m_required = std::move(info.required);
@@ -404,8 +404,9 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
     // A pattern with a selective literal is found quickly by it; the runs serve the others. A set
     // with several alternatives as short as two units ("st", "rd"...) occurs in nearly every text
     // that has letters: it rules a pattern out, but does not find it.
-    const bool selectiveLiteral = std::any_of(filter.m_required.begin(), filter.m_required.end(),
-        [](const StringSet& set) { return set.size() == 1 || shortest(set) > 2; });
+    const bool selectiveLiteral
+        = std::any_of(filter.m_required.begin(), filter.m_required.end(),
+                      [](const StringSet& set) { return set.size() == 1 || shortest(set) > 2; });
     RequiredRun run = RunAnalyzer(ignoreCase).best(*ast.root);
     if (!selectiveLiteral && run.length >= MIN_USEFUL_RUN && !run.set.isAll())
         filter.m_run = std::move(run);
@@ -428,7 +429,7 @@ int64_t Prefilter::lastPossibleStart(TextIndex& index) const
     if (m_run.length) {
         const auto& runs = index.runs(m_run.set, m_run.length);
         auto last = std::find_if(runs.rbegin(), runs.rend(),
-            [&](const TextIndex::Run& r) { return r.end - r.start >= m_run.length; });
+                                 [&](const TextIndex::Run& r) { return r.end - r.start >= m_run.length; });
         if (last == runs.rend())
             return -1;
         limit = std::min<int64_t>(limit, last->end - m_run.length);

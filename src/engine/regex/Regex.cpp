@@ -105,8 +105,8 @@ public:
         , m_useBacktracker(compiled.backend == Backend::Backtracker)
     {
         if (compiled.bounded) {
-            m_deadline = deadline ? *deadline
-                                  : Deadline::after(BOUNDED_EVALUATION_CPU_TIME, BOUNDED_EVALUATION_WALL_TIME);
+            m_deadline
+                = deadline ? *deadline : Deadline::after(BOUNDED_EVALUATION_CPU_TIME, BOUNDED_EVALUATION_WALL_TIME);
             m_budget.steps = BOUNDED_BACKTRACK_STEPS;
             m_budget.deadline = &m_deadline;
         }
@@ -126,8 +126,8 @@ public:
     Step next(uint32_t from, uint32_t maxStart, Span& match)
     {
         if (!m_useBacktracker) {
-            Step step = m_compiled.bounded ? searchPcre2InWindows(from, maxStart, match)
-                                           : searchPcre2(from, maxStart, match);
+            Step step
+                = m_compiled.bounded ? searchPcre2InWindows(from, maxStart, match) : searchPcre2(from, maxStart, match);
             if (step != Step::Exhausted || m_compiled.bounded || !m_compiled.backtracker)
                 return step;
             m_useBacktracker = true; // the rest of this iteration runs on the exact fallback
@@ -180,11 +180,10 @@ private:
     {
         pcre2_set_offset_limit(m_resources.context, maxStart);
         const auto* subject = reinterpret_cast<PCRE2_SPTR>(m_text.data());
-        const int rc = m_compiled.jit
-            ? pcre2_jit_match(m_compiled.pcre2.get(), subject, m_text.size(), from, 0, m_resources.data,
-                m_resources.context)
-            : pcre2_match(m_compiled.pcre2.get(), subject, m_text.size(), from, 0, m_resources.data,
-                m_resources.context);
+        const int rc = m_compiled.jit ? pcre2_jit_match(m_compiled.pcre2.get(), subject, m_text.size(), from, 0,
+                                                        m_resources.data, m_resources.context)
+                                      : pcre2_match(m_compiled.pcre2.get(), subject, m_text.size(), from, 0,
+                                                    m_resources.data, m_resources.context);
         if (rc == PCRE2_ERROR_NOMATCH)
             return Step::NotFound;
         if (rc < 0)
@@ -226,8 +225,8 @@ Regex Regex::compile(std::u16string_view source, RegexOptions options)
             flags |= PCRE2_CASELESS;
         if (options.bounded)
             flags |= PCRE2_AUTO_CALLOUT;
-        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->source.data()),
-            pattern->source.size(), flags, &errorCode, &errorOffset, nullptr);
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->source.data()), pattern->source.size(),
+                                         flags, &errorCode, &errorOffset, nullptr);
         if (code) {
             compiled->pcre2.reset(code);
             compiled->jit = pattern->jitSafe && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;

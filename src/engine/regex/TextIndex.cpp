@@ -12,8 +12,7 @@ char16_t asciiLower(char16_t c)
 }
 
 // Searches backwards from the end; `literal` is non-empty.
-template<bool Caseless>
-int64_t findLast(std::u16string_view text, std::u16string_view literal)
+template <bool Caseless> int64_t findLast(std::u16string_view text, std::u16string_view literal)
 {
     const size_t n = literal.size();
     if (n > text.size())

@@ -76,7 +76,8 @@ struct ShellApplication::Parts
     std::unique_ptr<core::PlatformOperations> platform;
     std::unique_ptr<core::AppController> controller;
     // The cloud service is reached only through its own policy: its origin and nothing else.
-    core::PolicyNetworkAccessManager cloudNetwork { core::Access::CloudClient(QUrl(QString::fromUtf16(core::API_BASE_URL))) };
+    core::PolicyNetworkAccessManager cloudNetwork { core::Access::CloudClient(
+        QUrl(QString::fromUtf16(core::API_BASE_URL))) };
     core::CloudClient cloud { QUrl(QString::fromUtf16(core::API_BASE_URL)), cloudNetwork };
     std::unique_ptr<ui::PageModels> pageModels;
     ui::PolicyNetworkFactory networkFactory;
@@ -141,11 +142,13 @@ void ShellApplication::openFacilities()
     Parts& p = *m_parts;
     p.clipboard = openSystemClipboard();
     if (!p.clipboard.unavailableReason.isEmpty())
-        qWarning().noquote() << "Clipboard monitoring is not available on this desktop:" << p.clipboard.unavailableReason;
+        qWarning().noquote() << "Clipboard monitoring is not available on this desktop:"
+                             << p.clipboard.unavailableReason;
     // Notifications go to the system's notification service where there is one, and to the tray
     // balloon otherwise (the tray comes up later in start-up).
-    p.notifications = openSystemNotifications(
-        p.manifest.productName, [this]() -> QSystemTrayIcon* { return m_parts->tray ? &m_parts->tray->icon() : nullptr; });
+    p.notifications = openSystemNotifications(p.manifest.productName, [this]() -> QSystemTrayIcon* {
+        return m_parts->tray ? &m_parts->tray->icon() : nullptr;
+    });
 
     p.guardedClipboard = std::make_unique<core::GuardedClipboard>(*p.clipboard.facility, p.guard);
     p.guardedNotifications = std::make_unique<core::GuardedNotifications>(*p.notifications.facility, p.guard);
@@ -222,7 +225,8 @@ void ShellApplication::startTray(const QIcon& icon)
     Parts& p = *m_parts;
     TrayHandlers handlers {
         .mainWindow = [this] { return mainWindow(); },
-        .emitEvent = [this](const QString& event, const QJsonValue& payload) { m_parts->events.emitEvent(event, payload); },
+        .emitEvent
+        = [this](const QString& event, const QJsonValue& payload) { m_parts->events.emitEvent(event, payload); },
         .quit = [] { QCoreApplication::exit(0); },
     };
     p.tray = std::make_unique<Tray>(icon, std::move(handlers));

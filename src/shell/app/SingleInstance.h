@@ -29,8 +29,7 @@ class SingleInstance final : public QObject
 public:
     explicit SingleInstance(const QString& applicationId, QObject* parent = nullptr);
 
-    enum class Role
-    {
+    enum class Role {
         First, // this process holds the claim (or none can be made: it runs unguarded)
         Other, // another process holds it and has been asked to come forward (or could not be reached)
     };

@@ -33,9 +33,9 @@ core::Outcome<QString> stringArgument(const QString& command, const QJsonObject&
     const QJsonValue value = arguments.value(key);
     if (value.isString())
         return value.toString();
-    const QString problem = value.isUndefined() ? QStringLiteral("missing, expected a string")
-                                                : QStringLiteral("invalid type: ") + typeName(value)
-            + QStringLiteral(", expected a string");
+    const QString problem = value.isUndefined()
+        ? QStringLiteral("missing, expected a string")
+        : QStringLiteral("invalid type: ") + typeName(value) + QStringLiteral(", expected a string");
     return core::Failure::error(QStringLiteral("Invalid arguments for command `") + command + QStringLiteral("`: key `")
                                 + key + QStringLiteral("` ") + problem);
 }
@@ -47,8 +47,8 @@ CommandRegistry::CommandRegistry()
     m_commands.emplace(QStringLiteral("get_clipboard_text"),
                        [](const QJsonObject&) -> core::Outcome<QJsonValue> { return QJsonValue(QString()); });
     m_commands.emplace(QStringLiteral("set_clipboard_text"), [](const QJsonObject& arguments) {
-        const core::Outcome<QString> text =
-            stringArgument(QStringLiteral("set_clipboard_text"), arguments, QStringLiteral("text"));
+        const core::Outcome<QString> text
+            = stringArgument(QStringLiteral("set_clipboard_text"), arguments, QStringLiteral("text"));
         if (!text.ok())
             return core::Outcome<QJsonValue>(text.failure());
         return core::Outcome<QJsonValue>(QJsonValue(QJsonValue::Null));

@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
-
 namespace corvane::shell {
 
 void EventBus::emitEvent(const QString& event, const QJsonValue& payload)
 {
-    QMetaObject::invokeMethod(this, [this, event, payload] { deliver(event, payload); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, event, payload] { deliver(event, payload); }, Qt::QueuedConnection);
 }
 
 void EventBus::deliver(const QString& event, const QJsonValue& payload)

@@ -191,7 +191,8 @@ void readWindows(Reader& reader, const QJsonObject& root, Manifest& manifest)
         }
         WindowConfig window = readWindow(reader, windows.at(i).toObject(), entryPath);
         if (manifest.window(window.label))
-            reader.fail(Reader::at(entryPath, QLatin1String("label")), QStringLiteral("repeats another window's label"));
+            reader.fail(Reader::at(entryPath, QLatin1String("label")),
+                        QStringLiteral("repeats another window's label"));
         manifest.windows.push_back(std::move(window));
     }
 }
@@ -253,8 +254,7 @@ Outcome<Manifest> Manifest::parse(const QByteArray& json)
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return Failure::error(QStringLiteral("Invalid manifest: not JSON (") + parseError.errorString()
-                              + QStringLiteral(" at offset ") + QString::number(parseError.offset)
-                              + QLatin1Char(')'));
+                              + QStringLiteral(" at offset ") + QString::number(parseError.offset) + QLatin1Char(')'));
     if (!document.isObject())
         return Failure::error(QStringLiteral("Invalid manifest: the top level must be an object"));
 

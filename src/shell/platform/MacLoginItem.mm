@@ -36,12 +36,12 @@ void MacLoginItem::setEnabled(bool enabled, core::Completion<void> done)
         core::Outcome<void> outcome;
         // Registering twice, or unregistering an item that is not registered, is an error of the
         // service; the state asked for is already there.
-        const bool already = enabled ? service.status == SMAppServiceStatusEnabled
-                                     : service.status == SMAppServiceStatusNotRegistered;
+        const bool already
+            = enabled ? service.status == SMAppServiceStatusEnabled : service.status == SMAppServiceStatusNotRegistered;
         if (!already) {
             NSError* error = nil;
-            const BOOL succeeded =
-                enabled ? [service registerAndReturnError:&error] : [service unregisterAndReturnError:&error];
+            const BOOL succeeded
+                = enabled ? [service registerAndReturnError:&error] : [service unregisterAndReturnError:&error];
             if (!succeeded) {
                 outcome = core::Failure::error(error ? QString::fromNSString(error.localizedDescription)
                                                      : QStringLiteral("The login-item service refused the change"));

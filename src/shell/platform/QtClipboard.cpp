@@ -12,7 +12,8 @@ void QtClipboard::readClipboardText(core::Completion<QString> done)
     if (content && content->hasText())
         core::completeLater<QString>(std::move(done), content->text());
     else
-        core::completeLater<QString>(std::move(done), core::Failure::error(QStringLiteral("The clipboard holds no text")));
+        core::completeLater<QString>(std::move(done),
+                                     core::Failure::error(QStringLiteral("The clipboard holds no text")));
 }
 
 void QtClipboard::writeClipboardText(const QString& text, core::Completion<void> done)

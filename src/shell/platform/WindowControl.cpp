@@ -18,7 +18,10 @@ void focusWindow(QWindow& window)
     window.requestActivate();
 }
 
-WindowControl::WindowControl(WindowLookup mainWindow) : m_mainWindow(std::move(mainWindow)) { }
+WindowControl::WindowControl(WindowLookup mainWindow)
+    : m_mainWindow(std::move(mainWindow))
+{
+}
 
 void WindowControl::show(core::Completion<void> done)
 {

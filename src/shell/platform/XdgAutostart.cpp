@@ -76,7 +76,8 @@ QString XdgAutostart::defaultFolder()
 
 std::optional<QString> XdgAutostart::entryText(const QString& programPath)
 {
-    if (std::any_of(programPath.begin(), programPath.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+    if (std::any_of(programPath.begin(), programPath.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
         return std::nullopt;
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"

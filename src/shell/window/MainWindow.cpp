@@ -6,7 +6,8 @@
 
 namespace corvane::shell {
 
-MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine) : QQuickView(engine, nullptr)
+MainWindow::MainWindow(const WindowConfig& config, QQmlEngine* engine)
+    : QQuickView(engine, nullptr)
 {
     setObjectName(config.label);
     setTitle(config.title);

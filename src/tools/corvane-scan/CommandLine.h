@@ -11,12 +11,7 @@
 
 namespace corvane::tools {
 
-enum class OutputFormat
-{
-    Text,
-    Json,
-    Sanitized
-};
+enum class OutputFormat { Text, Json, Sanitized };
 
 struct CommandLine
 {

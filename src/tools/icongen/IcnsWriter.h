@@ -21,7 +21,7 @@ public:
     struct ElementType
     {
         const char* code; // four characters
-        int side; // pixels
+        int side;         // pixels
     };
 
     // Every PNG element type, smallest first.

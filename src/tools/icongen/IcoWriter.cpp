@@ -61,9 +61,9 @@ QByteArray IcoWriter::build(const QList<QImage>& images, QString* error)
     for (qsizetype i = 0; i < images.size(); ++i) {
         out.append(sideByte(images[i].width()));
         out.append(sideByte(images[i].height()));
-        out.append('\0'); // colours in the palette: none
-        out.append('\0'); // reserved
-        appendLe16(out, 1); // colour planes
+        out.append('\0');    // colours in the palette: none
+        out.append('\0');    // reserved
+        appendLe16(out, 1);  // colour planes
         appendLe16(out, 32); // bits per pixel
         const auto size = static_cast<quint32>(streams[i].size());
         appendLe32(out, size);

@@ -118,10 +118,11 @@ QVariantList DetectionPageModel::details() const
     QVariantList boxes;
     if (const core::ScanResultPtr& result = m_state.currentDetection()) {
         for (const policy::Detection& detection : result->detections) {
-            boxes.append(QVariantMap { { QStringLiteral("label"), categoryLabel(detection.category) },
-                                       { QStringLiteral("severity"), core::toQString(detection.severity.text()) },
-                                       { QStringLiteral("description"), core::toQString(detection.description) },
-                                       { QStringLiteral("matchText"), matchCountText(qsizetype(detection.matches.size())) } });
+            boxes.append(
+                QVariantMap { { QStringLiteral("label"), categoryLabel(detection.category) },
+                              { QStringLiteral("severity"), core::toQString(detection.severity.text()) },
+                              { QStringLiteral("description"), core::toQString(detection.description) },
+                              { QStringLiteral("matchText"), matchCountText(qsizetype(detection.matches.size())) } });
         }
     }
     return boxes;
@@ -135,7 +136,8 @@ bool DetectionPageModel::hasSanitizedText() const
 
 QString DetectionPageModel::previewOf(const QString& sanitized)
 {
-    QString shown = sanitized.size() > PREVIEW_UNITS ? sanitized.left(PREVIEW_UNITS) + QStringLiteral("...") : sanitized;
+    QString shown
+        = sanitized.size() > PREVIEW_UNITS ? sanitized.left(PREVIEW_UNITS) + QStringLiteral("...") : sanitized;
     // Flowing text: line breaks and runs of white space read as single spaces.
     return shown.simplified();
 }
@@ -185,7 +187,7 @@ void DetectionPageModel::keepOriginal()
 {
     if (const core::ScanResultPtr result = m_state.currentDetection()) {
         m_state.incrementStat(result->overallAction == Action::WARN ? core::AppState::StatKey::Warned
-                                                                     : core::AppState::StatKey::Allowed);
+                                                                    : core::AppState::StatKey::Allowed);
     }
     leave();
 }

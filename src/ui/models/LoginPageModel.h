@@ -41,18 +41,9 @@ class LoginPageModel : public QObject
     Q_PROPERTY(bool connectEnabled READ connectEnabled NOTIFY connectEnabledChanged)
 
 public:
-    enum class View
-    {
-        Select,
-        Email,
-        Code
-    };
+    enum class View { Select, Email, Code };
     Q_ENUM(View)
-    enum class EmailStep
-    {
-        Input,
-        Sent
-    };
+    enum class EmailStep { Input, Sent };
     Q_ENUM(EmailStep)
 
     static constexpr qsizetype CODE_LENGTH = 6;

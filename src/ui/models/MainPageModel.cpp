@@ -18,10 +18,10 @@ MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QO
     , m_clock(clock)
 {
     using core::AppState;
-    for (auto signal : { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
-                         &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
-                         &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged,
-                         &AppState::clipboardAvailableChanged })
+    for (auto signal :
+         { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
+           &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
+           &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged, &AppState::clipboardAvailableChanged })
         connect(&m_state, signal, this, &MainPageModel::onStateChanged);
 }
 

@@ -44,12 +44,7 @@ class SetupPageModel : public QObject
     Q_PROPERTY(QVariantList features READ features CONSTANT)
 
 public:
-    enum class Permission
-    {
-        Unknown,
-        Granted,
-        Denied
-    };
+    enum class Permission { Unknown, Granted, Denied };
     Q_ENUM(Permission)
 
     // `websiteUrl` is the web site's origin without a trailing slash. The references outlive the model.

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QUrlQuery>
 
 namespace corvane::ui {
@@ -19,8 +19,8 @@ bool registerFonts()
 {
     QString family;
     for (int weight = 300; weight <= 700; weight += 100) {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/outfit-latin-%1-normal.woff2").arg(weight));
+        const int id
+            = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/outfit-latin-%1-normal.woff2").arg(weight));
         if (id < 0)
             return false;
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -32,14 +32,18 @@ bool registerFonts()
     return true;
 }
 
-LucideIconProvider::LucideIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+LucideIconProvider::LucideIconProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{
+}
 
 QImage LucideIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
     const qsizetype query = id.indexOf(u'?');
     const QString name = id.left(query);
-    const QString color =
-        query < 0 ? QStringLiteral("#000000") : QUrlQuery(id.mid(query + 1)).queryItemValue(QStringLiteral("color"), QUrl::FullyDecoded);
+    const QString color = query < 0
+        ? QStringLiteral("#000000")
+        : QUrlQuery(id.mid(query + 1)).queryItemValue(QStringLiteral("color"), QUrl::FullyDecoded);
 
     const QSize side(requestedSize.width() > 0 ? requestedSize.width() : DEFAULT_ICON_PX,
                      requestedSize.height() > 0 ? requestedSize.height() : DEFAULT_ICON_PX);

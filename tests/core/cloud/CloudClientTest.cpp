@@ -293,14 +293,7 @@ void CloudClientTest::errorResponses()
         QCOMPARE(*failure.details, details);
 }
 
-enum class Trouble
-{
-    ClosedPort,
-    SelfSignedCertificate,
-    CertificateForAnotherHost,
-    SuccessCutShort,
-    ErrorCutShort
-};
+enum class Trouble { ClosedPort, SelfSignedCertificate, CertificateForAnotherHost, SuccessCutShort, ErrorCutShort };
 Q_DECLARE_METATYPE(Trouble)
 
 void CloudClientTest::transportFailures_data()

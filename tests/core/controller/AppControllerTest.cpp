@@ -179,9 +179,9 @@ private slots:
         QTest::newRow("three matches of one pattern count once")
             << QStringLiteral("AKIAIOSFODNN7EXAMPLE AKIAIOSFODNN7EXAMPLF AKIAIOSFODNN7EXAMPLG")
             << QStringLiteral("Found 1 sensitive item(s) in clipboard");
-        QTest::newRow("two patterns")
-            << QStringLiteral("AKIAIOSFODNN7EXAMPLE and ghp_0123456789abcdefghijABCDEFGHIJ012345")
-            << QStringLiteral("Found 2 sensitive item(s) in clipboard");
+        QTest::newRow("two patterns") << QStringLiteral(
+            "AKIAIOSFODNN7EXAMPLE and ghp_0123456789abcdefghijABCDEFGHIJ012345")
+                                      << QStringLiteral("Found 2 sensitive item(s) in clipboard");
     }
 
     void notificationBodyCountsDetectionsNotMatches()
@@ -250,8 +250,9 @@ private slots:
 
         QCOMPARE(app.controller->route(), Route::Detection);
         QTRY_COMPARE(log.lines().size(), 3);
-        QCOMPARE(log.lines(), (QStringList { QStringLiteral("Error: no notification server"),
-                                             QStringLiteral("Error: no window"), QStringLiteral("Error: no window") }));
+        QCOMPARE(log.lines(),
+                 (QStringList { QStringLiteral("Error: no notification server"), QStringLiteral("Error: no window"),
+                                QStringLiteral("Error: no window") }));
     }
 
     void tooLargeTextNotifiesOnceAndLeavesTheWindowAlone()

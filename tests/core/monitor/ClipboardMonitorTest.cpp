@@ -1,6 +1,6 @@
-#include "support/FakeFacilities.h"
 #include "core/monitor/ClipboardMonitor.h"
 #include "engine/policy/DefaultRules.h"
+#include "support/FakeFacilities.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The network policy: which addresses each access admits, and what a real request through the
 // manager does when refused (nothing leaves the process), allowed, or redirected elsewhere.
 
+#include "core/network/NetworkPolicy.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpsServer.h"
-#include "core/network/NetworkPolicy.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -81,8 +81,8 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
 
-        const Access access = cloud ? Access::CloudClient(QUrl(QStringLiteral("https://api.example.com")))
-                                    : Access::UserInterface();
+        const Access access
+            = cloud ? Access::CloudClient(QUrl(QStringLiteral("https://api.example.com"))) : Access::UserInterface();
         QCOMPARE(access.allows(QUrl(url)), allowed);
         QCOMPARE(PolicyNetworkAccessManager(access).allows(QUrl(url)), allowed);
     }
@@ -126,7 +126,8 @@ private slots:
     void allowedDataAddressIsRead()
     {
         PolicyNetworkAccessManager manager(Access::UserInterface());
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(QStringLiteral("data:text/plain,hello")))));
+        std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(QUrl(QStringLiteral("data:text/plain,hello")))));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait());
         QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -138,8 +139,7 @@ private slots:
         QTest::addColumn<bool>("toOtherOrigin");
         QTest::addColumn<int>("policy"); // QNetworkRequest::RedirectPolicy, -1 for the manager's default
         QTest::newRow("same origin, default policy") << false << -1;
-        QTest::newRow("same origin, same-origin policy")
-            << false << int(QNetworkRequest::SameOriginRedirectPolicy);
+        QTest::newRow("same origin, same-origin policy") << false << int(QNetworkRequest::SameOriginRedirectPolicy);
         QTest::newRow("other origin, default policy") << true << -1;
         QTest::newRow("other origin, no-less-safe policy") << true << int(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
@@ -153,7 +153,8 @@ private slots:
 
         const QByteArray start = QByteArrayLiteral("/start-") + QByteArray::number(++m_round);
         const QByteArray end = QByteArrayLiteral("/end-") + QByteArray::number(m_round);
-        const QUrl destination = (toOtherOrigin ? m_otherOrigin : m_server).origin().resolved(QUrl(QString::fromLatin1(end)));
+        const QUrl destination
+            = (toOtherOrigin ? m_otherOrigin : m_server).origin().resolved(QUrl(QString::fromLatin1(end)));
         m_server.respond(start, { 302, {}, { { QByteArrayLiteral("Location"), destination.toEncoded() } } });
         m_server.respond(end, { 200, QByteArrayLiteral("{}"), {} });
         m_otherOrigin.respond(end, { 200, QByteArrayLiteral("{}"), {} });

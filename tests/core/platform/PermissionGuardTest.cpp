@@ -1,9 +1,9 @@
 // The permission set of the program's manifest against the operation table, and the guarded
 // facilities: a refused call completes later with a PermissionError and never reaches the facility.
 
+#include "core/platform/PermissionGuard.h"
 #include "support/FakeFacilities.h"
 #include "support/FakeKeyValueStore.h"
-#include "core/platform/PermissionGuard.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -53,7 +53,8 @@ struct Fixture
     core::GuardedEvents guardedEvents { events, guard };
     std::shared_ptr<core::KeyValueStore> openStore;
 
-    explicit Fixture(const QStringList& permissions) : guard(core::PermissionSet(permissions))
+    explicit Fixture(const QStringList& permissions)
+        : guard(core::PermissionSet(permissions))
     {
         clipboard.content = QStringLiteral("text");
     }
@@ -130,22 +131,22 @@ private slots:
         for (const char* operation : { "has", "keys", "values", "entries", "length", "reset", "reload", "get-store" })
             row("store", operation, false);
         row("link", "open-url", true);
-        for (const char* operation : { "inner-size", "scale-factor", "is-visible", "is-maximized", "title",
-                                       "get-all-windows", "internal-toggle-maximize", "show", "hide", "close",
-                                       "set-focus" })
+        for (const char* operation :
+             { "inner-size", "scale-factor", "is-visible", "is-maximized", "title", "get-all-windows",
+               "internal-toggle-maximize", "show", "hide", "close", "set-focus" })
             row("window", operation, true);
         for (const char* operation : { "set-title", "maximize", "set-size", "start-dragging", "destroy" })
             row("window", operation, false);
         for (const char* operation : { "emit", "emit-to", "listen", "unlisten" })
             row("event", operation, true);
-        for (const char* operation : { "name", "version", "identifier", "bundle-type", "host-version",
-                                       "register-listener", "remove-listener" })
+        for (const char* operation :
+             { "name", "version", "identifier", "bundle-type", "host-version", "register-listener", "remove-listener" })
             row("app", operation, true);
         for (const char* operation : { "app-hide", "app-show", "set-app-theme", "set-dock-visibility",
                                        "default-window-icon", "fetch-data-store-identifiers", "remove-data-store" })
             row("app", operation, false);
-        for (const char* operation : { "get-all-webviews", "webview-position", "webview-size",
-                                       "internal-toggle-devtools" })
+        for (const char* operation :
+             { "get-all-webviews", "webview-position", "webview-size", "internal-toggle-devtools" })
             row("webview", operation, true);
         row("webview", "create-webview", false);
         row("menu", "append", true);
@@ -175,33 +176,32 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("allowed");
 
-        QTest::newRow("clipboard:default grants no reading") << QStringLiteral("clipboard:default")
-                                                             << QStringLiteral("clipboard") << QStringLiteral("read-text")
-                                                             << false;
-        QTest::newRow("store:default grants no loading") << QStringLiteral("store:default") << QStringLiteral("store")
-                                                         << QStringLiteral("load") << false;
-        QTest::newRow("link:default grants no opening") << QStringLiteral("link:default") << QStringLiteral("link")
-                                                        << QStringLiteral("open-url") << false;
-        QTest::newRow("window:default grants no show") << QStringLiteral("window:default") << QStringLiteral("window")
-                                                       << QStringLiteral("show") << false;
-        QTest::newRow("notification:default grants notify") << QStringLiteral("notification:default")
-                                                            << QStringLiteral("notification") << QStringLiteral("notify")
-                                                            << true;
-        QTest::newRow("an explicit grant") << QStringLiteral("window:show") << QStringLiteral("window")
-                                           << QStringLiteral("show") << true;
-        QTest::newRow("an explicit grant is only that") << QStringLiteral("window:show") << QStringLiteral("window")
-                                                        << QStringLiteral("hide") << false;
-        QTest::newRow("an unknown operation grants nothing") << QStringLiteral("clipboard:frobnicate")
-                                                             << QStringLiteral("clipboard")
-                                                             << QStringLiteral("frobnicate") << false;
-        QTest::newRow("an unknown facility grants nothing") << QStringLiteral("shell:default")
-                                                            << QStringLiteral("shell") << QStringLiteral("open")
-                                                            << false;
-        QTest::newRow("no colon grants nothing") << QStringLiteral("clipboard") << QStringLiteral("clipboard")
-                                                 << QStringLiteral("read-text") << false;
-        QTest::newRow("names are case-sensitive") << QStringLiteral("Clipboard:Read-Text")
-                                                  << QStringLiteral("clipboard") << QStringLiteral("read-text")
-                                                  << false;
+        QTest::newRow("clipboard:default grants no reading")
+            << QStringLiteral("clipboard:default") << QStringLiteral("clipboard") << QStringLiteral("read-text")
+            << false;
+        QTest::newRow("store:default grants no loading")
+            << QStringLiteral("store:default") << QStringLiteral("store") << QStringLiteral("load") << false;
+        QTest::newRow("link:default grants no opening")
+            << QStringLiteral("link:default") << QStringLiteral("link") << QStringLiteral("open-url") << false;
+        QTest::newRow("window:default grants no show")
+            << QStringLiteral("window:default") << QStringLiteral("window") << QStringLiteral("show") << false;
+        QTest::newRow("notification:default grants notify")
+            << QStringLiteral("notification:default") << QStringLiteral("notification") << QStringLiteral("notify")
+            << true;
+        QTest::newRow("an explicit grant")
+            << QStringLiteral("window:show") << QStringLiteral("window") << QStringLiteral("show") << true;
+        QTest::newRow("an explicit grant is only that")
+            << QStringLiteral("window:show") << QStringLiteral("window") << QStringLiteral("hide") << false;
+        QTest::newRow("an unknown operation grants nothing")
+            << QStringLiteral("clipboard:frobnicate") << QStringLiteral("clipboard") << QStringLiteral("frobnicate")
+            << false;
+        QTest::newRow("an unknown facility grants nothing")
+            << QStringLiteral("shell:default") << QStringLiteral("shell") << QStringLiteral("open") << false;
+        QTest::newRow("no colon grants nothing")
+            << QStringLiteral("clipboard") << QStringLiteral("clipboard") << QStringLiteral("read-text") << false;
+        QTest::newRow("names are case-sensitive")
+            << QStringLiteral("Clipboard:Read-Text") << QStringLiteral("clipboard") << QStringLiteral("read-text")
+            << false;
     }
 
     void grants()
@@ -235,41 +235,34 @@ private slots:
                                                f.guardedClipboard.readClipboardText(settle<QString>(std::move(done)));
                                            })
                                         << QStringLiteral("clipboard read");
-        QTest::newRow("clipboard write") << QStringLiteral("clipboard:write-text")
-                                         << Call([](Fixture& f, core::Completion<void> done) {
-                                                f.guardedClipboard.writeClipboardText(QStringLiteral("new"),
-                                                                                      std::move(done));
-                                            })
-                                         << QStringLiteral("clipboard write new");
-        QTest::newRow("notification state") << QStringLiteral("notification:permission-state")
-                                            << Call([](Fixture& f, core::Completion<void> done) {
-                                                   f.guardedNotifications.permissionState(
-                                                       settle<QString>(std::move(done)));
-                                               })
-                                            << QStringLiteral("permissionState");
-        QTest::newRow("notification granted?") << QStringLiteral("notification:is-permission-granted")
-                                               << Call([](Fixture& f, core::Completion<void> done) {
-                                                      f.guardedNotifications.isPermissionGranted(
-                                                          settle<bool>(std::move(done)));
-                                                  })
-                                               << QStringLiteral("isPermissionGranted");
-        QTest::newRow("notification request") << QStringLiteral("notification:request-permission")
-                                              << Call([](Fixture& f, core::Completion<void> done) {
-                                                     f.guardedNotifications.requestPermission(
-                                                         settle<QString>(std::move(done)));
-                                                 })
-                                              << QStringLiteral("requestPermission");
-        QTest::newRow("notification post") << QStringLiteral("notification:notify")
-                                           << Call([](Fixture& f, core::Completion<void> done) {
-                                                  f.guardedNotifications.sendNotification(
-                                                      QStringLiteral("Title"), QStringLiteral("Body"), std::move(done));
-                                              })
-                                           << QStringLiteral("sendNotification");
-        QTest::newRow("store get") << QStringLiteral("store:get")
-                                   << onStore([](core::KeyValueStore& s, core::Completion<void> done) {
-                                          s.get(QStringLiteral("k"), settle<std::optional<QJsonValue>>(std::move(done)));
-                                      })
-                                   << QStringLiteral("get k");
+        QTest::newRow("clipboard write") << QStringLiteral(
+            "clipboard:write-text") << Call([](Fixture& f, core::Completion<void> done) {
+            f.guardedClipboard.writeClipboardText(QStringLiteral("new"), std::move(done));
+        }) << QStringLiteral("clipboard write new");
+        QTest::newRow("notification state")
+            << QStringLiteral("notification:permission-state") << Call([](Fixture& f, core::Completion<void> done) {
+                   f.guardedNotifications.permissionState(settle<QString>(std::move(done)));
+               })
+            << QStringLiteral("permissionState");
+        QTest::newRow("notification granted?")
+            << QStringLiteral("notification:is-permission-granted")
+            << Call([](Fixture& f, core::Completion<void> done) {
+                   f.guardedNotifications.isPermissionGranted(settle<bool>(std::move(done)));
+               })
+            << QStringLiteral("isPermissionGranted");
+        QTest::newRow("notification request")
+            << QStringLiteral("notification:request-permission") << Call([](Fixture& f, core::Completion<void> done) {
+                   f.guardedNotifications.requestPermission(settle<QString>(std::move(done)));
+               })
+            << QStringLiteral("requestPermission");
+        QTest::newRow("notification post") << QStringLiteral(
+            "notification:notify") << Call([](Fixture& f, core::Completion<void> done) {
+            f.guardedNotifications.sendNotification(QStringLiteral("Title"), QStringLiteral("Body"), std::move(done));
+        }) << QStringLiteral("sendNotification");
+        QTest::newRow("store get") << QStringLiteral(
+            "store:get") << onStore([](core::KeyValueStore& s, core::Completion<void> done) {
+            s.get(QStringLiteral("k"), settle<std::optional<QJsonValue>>(std::move(done)));
+        }) << QStringLiteral("get k");
         QTest::newRow("store set") << QStringLiteral("store:set")
                                    << onStore([](core::KeyValueStore& s, core::Completion<void> done) {
                                           s.set(QStringLiteral("k"), 1, std::move(done));
@@ -300,13 +293,11 @@ private slots:
                                              f.guardedWindow.setFocus(std::move(done));
                                          })
                                       << QStringLiteral("setFocus");
-        QTest::newRow("event listen") << QStringLiteral("event:listen")
-                                      << Call([](Fixture& f, core::Completion<void> done) {
-                                             f.guardedEvents.listen(QStringLiteral("scan-clipboard"),
-                                                                    [](const QJsonValue&) {},
-                                                                    settle<core::Unsubscribe>(std::move(done)));
-                                         })
-                                      << QStringLiteral("listen scan-clipboard");
+        QTest::newRow("event listen") << QStringLiteral(
+            "event:listen") << Call([](Fixture& f, core::Completion<void> done) {
+            f.guardedEvents.listen(
+                QStringLiteral("scan-clipboard"), [](const QJsonValue&) {}, settle<core::Unsubscribe>(std::move(done)));
+        }) << QStringLiteral("listen scan-clipboard");
     }
 
     void decorators()
@@ -354,7 +345,8 @@ private slots:
         f.guardedStore.load(QStringLiteral("settings.json"), {}, [&](auto outcome) { result = std::move(outcome); });
         QTRY_VERIFY(result.has_value());
         QVERIFY(!result->ok());
-        QCOMPARE(result->failure().message, QStringLiteral("Not allowed: store.load is outside the program's permissions"));
+        QCOMPARE(result->failure().message,
+                 QStringLiteral("Not allowed: store.load is outside the program's permissions"));
         QCOMPARE(f.store.loadCount, 0);
     }
 };

@@ -1,5 +1,5 @@
-#include "support/FakeFacilities.h"
 #include "core/platform/PlatformOperations.h"
+#include "support/FakeFacilities.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
+#include "core/policy/ConnectResponse.h"
 #include "support/FakeFacilities.h"
 #include "support/FakeKeyValueStore.h"
-#include "core/policy/ConnectResponse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,16 +46,18 @@ private slots:
     {
         Fixture f;
         f.clock.now = 1'765'791'912'123; // 2025-12-15T09:45:12.123Z
-        f.store.contents = QJsonDocument::fromJson(R"({"local_only_mode": true, "first_run_completed": true})").object();
+        f.store.contents
+            = QJsonDocument::fromJson(R"({"local_only_mode": true, "first_run_completed": true})").object();
         f.state.setLocalOnlyMode(true);
 
         QVERIFY(f.connect(RESPONSE)->ok());
 
-        QCOMPARE(f.store.calls.filter(QRegularExpression(QStringLiteral("^(set|remove|save)"))),
-                 (QStringList { QStringLiteral("set workspace_id"), QStringLiteral("save"),
-                                QStringLiteral("set workspace_name"), QStringLiteral("save"), QStringLiteral("set config"),
-                                QStringLiteral("save"), QStringLiteral("set last_sync_at"), QStringLiteral("save"),
-                                QStringLiteral("set local_only_mode"), QStringLiteral("save") }));
+        QCOMPARE(
+            f.store.calls.filter(QRegularExpression(QStringLiteral("^(set|remove|save)"))),
+            (QStringList { QStringLiteral("set workspace_id"), QStringLiteral("save"),
+                           QStringLiteral("set workspace_name"), QStringLiteral("save"), QStringLiteral("set config"),
+                           QStringLiteral("save"), QStringLiteral("set last_sync_at"), QStringLiteral("save"),
+                           QStringLiteral("set local_only_mode"), QStringLiteral("save") }));
         QCOMPARE(f.store.saved.value(u"last_sync_at"), QStringLiteral("2025-12-15T09:45:12.123Z"));
         QCOMPARE(f.store.saved.value(u"local_only_mode"), false);
         QCOMPARE(f.store.saved.value(u"config")[u"rules"].toArray().size(), 1);

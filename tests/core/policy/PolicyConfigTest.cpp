@@ -48,8 +48,10 @@ private slots:
 
         // Items travel exactly as received, members this program does not read included.
         const QJsonObject stored = config.toJson();
-        QCOMPARE(stored.keys(), (QStringList { QStringLiteral("allowlist"), QStringLiteral("apps"), QStringLiteral("customDomains"), QStringLiteral("policyMode"),
-                                               QStringLiteral("rules"), QStringLiteral("workspaceId"), QStringLiteral("workspaceName") }));
+        QCOMPARE(stored.keys(),
+                 (QStringList { QStringLiteral("allowlist"), QStringLiteral("apps"), QStringLiteral("customDomains"),
+                                QStringLiteral("policyMode"), QStringLiteral("rules"), QStringLiteral("workspaceId"),
+                                QStringLiteral("workspaceName") }));
         QCOMPARE(stored.value(u"rules"), response[u"policy"][u"rules"]);
         QCOMPARE(stored.value(u"allowlist"), response[u"policy"][u"allowlist"]);
         QCOMPARE(stored.value(u"apps"), response[u"apps"]);
@@ -81,11 +83,11 @@ private slots:
             << QByteArray(R"({"rules":[],"allowlist":[],"apps":[],"customDomains":[]})");
         QTest::newRow("no workspace") << QByteArray(R"({"policy":{}})") << false << QByteArray();
         QTest::newRow("no policy") << QByteArray(R"({"workspace":{"id":"w"}})") << false << QByteArray();
-        QTest::newRow("workspace is a string") << QByteArray(R"({"workspace":"w","policy":{}})") << false
-                                               << QByteArray();
+        QTest::newRow("workspace is a string")
+            << QByteArray(R"({"workspace":"w","policy":{}})") << false << QByteArray();
         QTest::newRow("policy is an array") << QByteArray(R"({"workspace":{},"policy":[]})") << false << QByteArray();
-        QTest::newRow("response is an array") << QByteArray(R"([{"workspace":{},"policy":{}}])") << false
-                                              << QByteArray();
+        QTest::newRow("response is an array")
+            << QByteArray(R"([{"workspace":{},"policy":{}}])") << false << QByteArray();
         QTest::newRow("response is null") << QByteArray("null") << false << QByteArray();
     }
 

@@ -3,8 +3,8 @@
 
 #include "core/settings/SettingsStore.h"
 
-#include "support/FakeKeyValueStore.h"
 #include "support/AwaitOutcome.h"
+#include "support/FakeKeyValueStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -272,10 +272,12 @@ private slots:
         fake.contents = contents;
         SettingsStore settings(fake);
         const auto read = test::begin<core::StartupSettings>([&](auto done) { settings.readStartupSettings(done); });
-        const auto write = test::begin<void>([&](auto done) { settings.writeWorkspaceName(QStringLiteral("New"), done); });
+        const auto write
+            = test::begin<void>([&](auto done) { settings.writeWorkspaceName(QStringLiteral("New"), done); });
         QTRY_VERIFY(read->keptContract() && write->keptContract());
         QVERIFY(read->ok() && write->ok());
-        QCOMPARE(operationCalls(fake), (reads + QStringList { QStringLiteral("set workspace_name"), QStringLiteral("save") }));
+        QCOMPARE(operationCalls(fake),
+                 (reads + QStringList { QStringLiteral("set workspace_name"), QStringLiteral("save") }));
 
         const core::StartupSettings& values = read->outcome->value();
         const bool setUp = !contents.isEmpty();

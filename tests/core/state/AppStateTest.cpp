@@ -1,6 +1,6 @@
-#include "support/FakeFacilities.h"
 #include "core/state/AppState.h"
 #include "engine/policy/DefaultRules.h"
+#include "support/FakeFacilities.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,7 +52,7 @@ private slots:
     void protectionActivity_data()
     {
         QTest::addColumn<bool>("enabled");
-        QTest::addColumn<QString>("pause");     // "none", "until resumed" or "timed"
+        QTest::addColumn<QString>("pause");      // "none", "until resumed" or "timed"
         QTest::addColumn<qint64>("untilOffset"); // a timed pause's end relative to now
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("pauseCleared");
@@ -171,10 +171,7 @@ private slots:
         QVERIFY(sawWholeAction);
     }
 
-    void clearDetectionAlwaysLandsOnMain_data()
-    {
-        setCurrentDetectionSwitchesToDetectionFromAnyPage_data();
-    }
+    void clearDetectionAlwaysLandsOnMain_data() { setCurrentDetectionSwitchesToDetectionFromAnyPage_data(); }
 
     void clearDetectionAlwaysLandsOnMain()
     {
@@ -192,11 +189,12 @@ private slots:
     void effectiveRulesAndAllowlist_data()
     {
         QTest::addColumn<QByteArray>("config"); // empty: no configuration
-        QTest::addColumn<int>("ruleCount");      // -1: the default rules
+        QTest::addColumn<int>("ruleCount");     // -1: the default rules
         QTest::addColumn<int>("allowlistCount");
 
         QTest::newRow("no configuration: defaults, empty allowlist") << QByteArray() << -1 << 0;
-        QTest::newRow("empty rule list replaces the defaults") << QByteArray(R"({"rules":[],"allowlist":[]})") << 0 << 0;
+        QTest::newRow("empty rule list replaces the defaults")
+            << QByteArray(R"({"rules":[],"allowlist":[]})") << 0 << 0;
         QTest::newRow("configuration without rules: defaults") << QByteArray(R"({"workspaceName":"W"})") << -1 << 0;
         QTest::newRow("rules that are not a list read as absent") << QByteArray(R"({"rules":{"a":1}})") << -1 << 0;
         QTest::newRow("own rules and allowlist")

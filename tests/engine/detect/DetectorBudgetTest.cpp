@@ -93,8 +93,9 @@ TEST(DetectorBudget, HostilePolicyNeitherStallsTheScanNorStarvesTheOthers)
 
         // (Compared as a whole: the detections hold thousands of matches, too many to print.)
         EXPECT_TRUE(builtInDetections(result) == defaults.detections) << "scan " << scan;
-        const auto ordinary = std::find_if(result.detections.begin(), result.detections.end(),
-            [](const Detection& detection) { return detection.category == Category::SOURCE_CODE; });
+        const auto ordinary
+            = std::find_if(result.detections.begin(), result.detections.end(),
+                           [](const Detection& detection) { return detection.category == Category::SOURCE_CODE; });
         ASSERT_NE(ordinary, result.detections.end()) << "scan " << scan;
         ASSERT_EQ(ordinary->matches.size(), 1u);
         EXPECT_EQ(ordinary->matches[0].text, u"ticket-4711");

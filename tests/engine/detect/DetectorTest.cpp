@@ -96,8 +96,8 @@ TEST(DetectorTest, RegexEntryThatRunsOutOfItsLimitsDoesNotAcceptAndLaterEntriesS
     std::u16string text;
     for (int i = 0; i < 20; ++i)
         text += u"a" + std::u16string(40, u'x') + u"@mail.yz b@c.io ";
-    const ScanResult result = scanWith(policy::DEFAULT_RULES, text,
-                                       { { hostile, MatchType::REGEX }, { u"b@c.io", MatchType::EXACT } });
+    const ScanResult result
+        = scanWith(policy::DEFAULT_RULES, text, { { hostile, MatchType::REGEX }, { u"b@c.io", MatchType::EXACT } });
     ASSERT_EQ(result.detections.size(), 1u);
     EXPECT_EQ(result.detections[0].matches.size(), 20u);
     for (const DetectionMatch& match : result.detections[0].matches)

@@ -1,8 +1,8 @@
 // sanitize: equal to replacing matches one by one from the end when no spans overlap, and merging
 // overlapping spans so that nothing of a match survives.
 
-#include "engine/detect/Sanitizer.h"
 #include "engine/detect/DetectTestSupport.h"
+#include "engine/detect/Sanitizer.h"
 
 #include <gtest/gtest.h>
 

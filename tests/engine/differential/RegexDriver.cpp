@@ -74,20 +74,34 @@ std::string encodeHex(std::u16string_view units)
 std::string errorName(ParseErrorCode code)
 {
     switch (code) {
-    case ParseErrorCode::None: return "None";
-    case ParseErrorCode::UnterminatedGroup: return "UnterminatedGroup";
-    case ParseErrorCode::UnmatchedParenthesis: return "UnmatchedParenthesis";
-    case ParseErrorCode::UnterminatedClass: return "UnterminatedClass";
-    case ParseErrorCode::TrailingBackslash: return "TrailingBackslash";
-    case ParseErrorCode::NothingToRepeat: return "NothingToRepeat";
-    case ParseErrorCode::RangeOutOfOrder: return "RangeOutOfOrder";
-    case ParseErrorCode::QuantifierOutOfOrder: return "QuantifierOutOfOrder";
-    case ParseErrorCode::InvalidGroup: return "InvalidGroup";
-    case ParseErrorCode::InvalidGroupName: return "InvalidGroupName";
-    case ParseErrorCode::DuplicateGroupName: return "DuplicateGroupName";
-    case ParseErrorCode::InvalidNamedReference: return "InvalidNamedReference";
-    case ParseErrorCode::InvalidEscape: return "InvalidEscape";
-    case ParseErrorCode::PatternTooLarge: return "PatternTooLarge";
+    case ParseErrorCode::None:
+        return "None";
+    case ParseErrorCode::UnterminatedGroup:
+        return "UnterminatedGroup";
+    case ParseErrorCode::UnmatchedParenthesis:
+        return "UnmatchedParenthesis";
+    case ParseErrorCode::UnterminatedClass:
+        return "UnterminatedClass";
+    case ParseErrorCode::TrailingBackslash:
+        return "TrailingBackslash";
+    case ParseErrorCode::NothingToRepeat:
+        return "NothingToRepeat";
+    case ParseErrorCode::RangeOutOfOrder:
+        return "RangeOutOfOrder";
+    case ParseErrorCode::QuantifierOutOfOrder:
+        return "QuantifierOutOfOrder";
+    case ParseErrorCode::InvalidGroup:
+        return "InvalidGroup";
+    case ParseErrorCode::InvalidGroupName:
+        return "InvalidGroupName";
+    case ParseErrorCode::DuplicateGroupName:
+        return "DuplicateGroupName";
+    case ParseErrorCode::InvalidNamedReference:
+        return "InvalidNamedReference";
+    case ParseErrorCode::InvalidEscape:
+        return "InvalidEscape";
+    case ParseErrorCode::PatternTooLarge:
+        return "PatternTooLarge";
     }
     return "Unknown";
 }
@@ -201,8 +215,7 @@ std::string runCase(const std::string& line, bool backtrackerOnly, CatalogueText
 void printCatalogue()
 {
     for (const policy::PatternDefinition& row : catalogue::builtinPatterns())
-        std::cout << encodeHex(row.source) << ' ' << (row.ignoreCase ? "i" : "-") << ' ' << encodeHex(row.name)
-                  << '\n';
+        std::cout << encodeHex(row.source) << ' ' << (row.ignoreCase ? "i" : "-") << ' ' << encodeHex(row.name) << '\n';
 }
 
 } // namespace

@@ -13,7 +13,7 @@ using namespace corvane::regex;
 namespace {
 
 std::shared_ptr<const BacktrackProgram> compileSource(std::u16string_view source, bool ignoreCase,
-    ParseError* error = nullptr)
+                                                      ParseError* error = nullptr)
 {
     ParseResult parsed = parse(source);
     EXPECT_TRUE(parsed.ok()) << describe(parsed.error.code) << " at " << parsed.error.offset;
@@ -33,7 +33,7 @@ struct Iteration
 // empty one) until past the end of the text. `freshScratch` gives every search its own scratch
 // instead of carrying one through the iteration.
 Iteration iterate(const BacktrackProgram& program, std::u16string_view text, Budget budget = {},
-    bool freshScratch = false)
+                  bool freshScratch = false)
 {
     Iteration result;
     auto scratch = makeScratch(program);
@@ -321,8 +321,10 @@ std::vector<HostileCase> hostileCases()
         { "star_of_star", u"(?:a*)*b", std::u16string(HOSTILE_LENGTH, u'a'), {} },
         { "look_ahead_to_the_end", u"a(?=.*x)", std::u16string(HOSTILE_LENGTH, u'a'), {} },
         { "look_behind_to_the_start", u"(?<=x.*)a", std::u16string(HOSTILE_LENGTH, u'a'), {} },
-        { "variable_look_behind", u"(?<=ref[:\\s]*)\\d{4}", u"ref" + repeat(u": ", HOSTILE_LENGTH / 2) + u"1234",
-            { { HOSTILE_LENGTH + 3, HOSTILE_LENGTH + 7 } } },
+        { "variable_look_behind",
+          u"(?<=ref[:\\s]*)\\d{4}",
+          u"ref" + repeat(u": ", HOSTILE_LENGTH / 2) + u"1234",
+          { { HOSTILE_LENGTH + 3, HOSTILE_LENGTH + 7 } } },
         { "words_then_end", u"\\b(?:\\w+\\s?)+$", repeat(u"word ", HOSTILE_LENGTH / 5) + u"!", {} },
         { "lazy_star_without_its_end", u"(?:a|b)*?c", repeat(u"ab", HOSTILE_LENGTH / 2), {} },
     };
@@ -350,7 +352,7 @@ TEST_P(BacktrackerHostile, RunsOutOfASmallBudget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, BacktrackerHostile, testing::ValuesIn(hostileCases()),
-    [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
 
 TEST(Backtracker, BudgetStopsAnExponentialSearchWithBackReferences)
 {
@@ -425,7 +427,7 @@ const SearchCase SEARCH_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Range, BacktrackerSearch, testing::ValuesIn(SEARCH_CASES),
-    [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.name); });
 
 TEST(Backtracker, ScratchServesAnotherTextAfterwards)
 {
@@ -500,6 +502,6 @@ const SizeCase SIZE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, BacktrackerSize, testing::ValuesIn(SIZE_CASES),
-    [](const testing::TestParamInfo<SizeCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<SizeCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -87,7 +87,7 @@ const GroupCase GROUP_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(JavaScript, CaseGroup, testing::ValuesIn(GROUP_CASES),
-    [](const testing::TestParamInfo<GroupCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<GroupCase>& p) { return std::string(p.param.name); });
 
 struct ClosureCase
 {
@@ -128,13 +128,13 @@ const ClosureCase CLOSURE_CASES[] = {
     { "sigma", CodeUnitSet::of(0x03C3), setOf({ 0x03A3, 0x03C2, 0x03C3 }) },
     { "upper_and_lower_e_acute", setOf({ 0x00C9, 0x00E9 }), setOf({ 0x00C9, 0x00E9 }) },
     { "digits_and_surrogates_unchanged", withUnits(CodeUnitSet::range(0xD800, 0xDFFF), { u'0', u'9' }),
-        withUnits(CodeUnitSet::range(0xD800, 0xDFFF), { u'0', u'9' }) },
+      withUnits(CodeUnitSet::range(0xD800, 0xDFFF), { u'0', u'9' }) },
     { "all_stays_all", CodeUnitSet::all(), CodeUnitSet::all() },
     { "mu_brings_micro_sign", CodeUnitSet::of(0x03BC), setOf({ 0x00B5, 0x039C, 0x03BC }) },
 };
 
 INSTANTIATE_TEST_SUITE_P(JavaScript, CaseClosure, testing::ValuesIn(CLOSURE_CASES),
-    [](const testing::TestParamInfo<ClosureCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<ClosureCase>& p) { return std::string(p.param.name); });
 
 TEST(CaseClosure, EqualsTheUnionOfTheMembersGroups)
 {

@@ -18,7 +18,8 @@ int64_t naiveLast(const LiteralKey& literal, std::u16string_view text)
         return -1;
     for (size_t at = text.size() - literal.text.size() + 1; at-- > 0;) {
         size_t k = 0;
-        while (k < literal.text.size()
+        while (
+            k < literal.text.size()
             && (text[at + k] == literal.text[k] || (literal.ignoreAsciiCase && lower(text[at + k]) == literal.text[k])))
             ++k;
         if (k == literal.text.size())
@@ -50,22 +51,27 @@ const Case CASES[] = {
     { "empty_text", { { u"st", true }, { u"-", false } }, u"", { -1, -1 } },
     { "at_both_ends", { { u"ab", false }, { u"x", false } }, u"abxab", { 3, 2 } },
     { "single_unit_at_the_very_end", { { u"=", false } }, u"a=b=", { 3 } },
-    { "overlapping_literals_sharing_a_key", { { u"sk-", false }, { u"sk-ant-", false }, { u"sk", false } },
-      u"sk-ant-1 sk-2", { 9, 0, 9 } },
-    { "exact_and_caseless_under_one_key", { { u"AKIA", false }, { u"akia", true } }, u"AKIA akia aKiA x",
-      { 0, 10 } },
+    { "overlapping_literals_sharing_a_key",
+      { { u"sk-", false }, { u"sk-ant-", false }, { u"sk", false } },
+      u"sk-ant-1 sk-2",
+      { 9, 0, 9 } },
+    { "exact_and_caseless_under_one_key", { { u"AKIA", false }, { u"akia", true } }, u"AKIA akia aKiA x", { 0, 10 } },
     { "caseless_matches_any_case", { { u"bearer", true } }, u"BEARER Bearer bearer", { 14 } },
     { "exact_rejects_other_case", { { u"AIza", false } }, u"aiza AIZA", { -1 } },
-    { "units_outside_ascii_share_a_fold", { { u"\u00e9t\u00e9", false }, { u"\u4e00", false } },
-      u"\u00e8t\u00e9 \u00e9t\u00e9 \u4e01\u4e00\u4e02", { 4, 9 } },
+    { "units_outside_ascii_share_a_fold",
+      { { u"\u00e9t\u00e9", false }, { u"\u4e00", false } },
+      u"\u00e8t\u00e9 \u00e9t\u00e9 \u4e01\u4e00\u4e02",
+      { 4, 9 } },
     { "a_literal_longer_than_the_text", { { u"password", true } }, u"pass", { -1 } },
     { "empty_literal_occurs_at_the_end", { { u"", false }, { u"a", false } }, u"abc", { 3, 0 } },
-    { "found_literal_does_not_hide_its_keymate", { { u"st", true }, { u"street", true } },
-      u"Street st x st", { 12, 0 } },
+    { "found_literal_does_not_hide_its_keymate",
+      { { u"st", true }, { u"street", true } },
+      u"Street st x st",
+      { 12, 0 } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiteralScannerTable, testing::ValuesIn(CASES),
-    [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // Random literal sets over a small alphabet (so literals share keys, overlap and repeat) against the
 // reference, on random texts.

@@ -56,56 +56,56 @@ TEST_P(RegexSpans, FindsWhatJavaScriptFinds)
 // Expected spans are those of String.prototype.matchAll in node for the same source and flags
 // (plus "g"), covering where the dialect differs from PCRE2's and from Perl's habits.
 const SpanCase SPAN_CASES[] = {
-        { "[^]", false, "a%u000Ab", { { 0, 1 }, { 1, 2 }, { 2, 3 } } },
-        { "[]", false, "ab", {} },
-        { "\\u0041", false, "xAy", { { 1, 2 } } },
-        { "\\1(a)", false, "aa", { { 0, 1 }, { 1, 2 } } },
-        { "(a)\\1", false, "aab", { { 0, 2 } } },
-        { ".", false, "a%u000D%u000A%u2028%u2029b", { { 0, 1 }, { 5, 6 } } },
-        { "a$", false, "a%u000Aa", { { 2, 3 } } },
-        { "a$", false, "a%u000A", {} },
-        { "^a", false, "aa", { { 0, 1 } } },
-        { "\\e", false, "e\\e", { { 0, 1 }, { 2, 3 } } },
-        { "\\s+", false, "a%u000B%uFEFF%u00A0b%u200Bc%u3000", { { 1, 4 }, { 7, 8 } } },
-        { "%u00E9", true, "%u00C9", { { 0, 1 } } },
-        { "k", true, "K%u212Ak", { { 0, 1 }, { 2, 3 } } },
-        { "%u212A", true, "kK%u212A", { { 2, 3 } } },
-        { "s", true, "S%u017Fs", { { 0, 1 }, { 2, 3 } } },
-        { "%u017F", true, "sS%u017F", { { 2, 3 } } },
-        { "[a-z]+", true, "ABC%u017F%u212A", { { 0, 3 } } },
-        { "\\w+", true, "ab%u017F", { { 0, 2 } } },
-        { "%uD83D", false, "a%uD83D%uDE00b%uD83D", { { 1, 2 }, { 4, 5 } } },
-        { "[%uDE00]", false, "%uD83D%uDE00%uDE00", { { 1, 2 }, { 2, 3 } } },
-        { ".", false, "%uD83D%uDE00", { { 0, 1 }, { 1, 2 } } },
-        { "(?<=ref[:\\s]*)\\d{4}", false, "ref: 1234 ref 5678 x9999", { { 5, 9 }, { 14, 18 } } },
-        { "(?<=\\$\\d+\\.)\\d+", false, "cost $10.53 and 7.99", { { 9, 11 } } },
-        { "(?<!\\d{2,})x", false, "1x 12x ax", { { 1, 2 }, { 8, 9 } } },
-        { "a*", false, "baaac", { { 0, 0 }, { 1, 4 }, { 4, 4 }, { 5, 5 } } },
-        { "(?:a|)*?b", false, "aab", { { 0, 3 } } },
-        { "(?:|a)*b", false, "aab", { { 0, 3 } } },
-        { "(a*)*b", false, "aab", { { 0, 3 } } },
-        { "(?=a)*a", false, "aa", { { 0, 1 }, { 1, 2 } } },
-        { "\\bfoo\\b", false, "foo_ foo %u00E9 foo", { { 5, 8 }, { 11, 14 } } },
-        { "\\Bo", false, "foo o", { { 1, 2 }, { 2, 3 } } },
-        { "[\\d-z]", false, "a-z5", { { 1, 2 }, { 2, 3 }, { 3, 4 } } },
-        { "\\cJ", false, "a%u000Ab", { { 1, 2 } } },
-        { "\\c", false, "\\c", { { 0, 2 } } },
-        { "a{,2}", false, "a{,2}", { { 0, 5 } } },
-        { "\\0", false, "a%u0000", { { 1, 2 } } },
-        { "(?<n>a)\\k<n>", false, "aab", { { 0, 2 } } },
-        { "\\k", false, "k", { { 0, 1 } } },
-        { "%u03A3%u0391%u03A3", true, "%u03C3%u03B1%u03C2 %u03A3%u0391%u03A3", { { 0, 3 }, { 4, 7 } } },
-        { "%u00DF", true, "SS %u00DF %u1E9E", { { 3, 4 } } },
-        { "(a)|\\1b", false, "b ab", { { 0, 1 }, { 2, 3 }, { 3, 4 } } },
-        { "(?:(a)|b)\\1", false, "aa ba b", { { 0, 2 }, { 3, 4 }, { 6, 7 } } },
-        { "(?:(a)|b)+\\1", false, "aba abaa", { { 0, 2 }, { 4, 8 } } },
-        { "(?<=(\\d+)(\\d+))$", false, "1053", { { 4, 4 } } },
-        { "(?<=\\1(a))b", false, "aab ab", { { 2, 3 } } },
-        { "(a)(?!(b))\\2c", false, "ac", { { 0, 2 } } },
-        { "x*", false, "", { { 0, 0 } } },
-        { "$", false, "", { { 0, 0 } } },
-        { "^", false, "ab", { { 0, 0 } } },
-        { "\\b", false, "ab cd", { { 0, 0 }, { 2, 2 }, { 3, 3 }, { 5, 5 } } },
+    { "[^]", false, "a%u000Ab", { { 0, 1 }, { 1, 2 }, { 2, 3 } } },
+    { "[]", false, "ab", {} },
+    { "\\u0041", false, "xAy", { { 1, 2 } } },
+    { "\\1(a)", false, "aa", { { 0, 1 }, { 1, 2 } } },
+    { "(a)\\1", false, "aab", { { 0, 2 } } },
+    { ".", false, "a%u000D%u000A%u2028%u2029b", { { 0, 1 }, { 5, 6 } } },
+    { "a$", false, "a%u000Aa", { { 2, 3 } } },
+    { "a$", false, "a%u000A", {} },
+    { "^a", false, "aa", { { 0, 1 } } },
+    { "\\e", false, "e\\e", { { 0, 1 }, { 2, 3 } } },
+    { "\\s+", false, "a%u000B%uFEFF%u00A0b%u200Bc%u3000", { { 1, 4 }, { 7, 8 } } },
+    { "%u00E9", true, "%u00C9", { { 0, 1 } } },
+    { "k", true, "K%u212Ak", { { 0, 1 }, { 2, 3 } } },
+    { "%u212A", true, "kK%u212A", { { 2, 3 } } },
+    { "s", true, "S%u017Fs", { { 0, 1 }, { 2, 3 } } },
+    { "%u017F", true, "sS%u017F", { { 2, 3 } } },
+    { "[a-z]+", true, "ABC%u017F%u212A", { { 0, 3 } } },
+    { "\\w+", true, "ab%u017F", { { 0, 2 } } },
+    { "%uD83D", false, "a%uD83D%uDE00b%uD83D", { { 1, 2 }, { 4, 5 } } },
+    { "[%uDE00]", false, "%uD83D%uDE00%uDE00", { { 1, 2 }, { 2, 3 } } },
+    { ".", false, "%uD83D%uDE00", { { 0, 1 }, { 1, 2 } } },
+    { "(?<=ref[:\\s]*)\\d{4}", false, "ref: 1234 ref 5678 x9999", { { 5, 9 }, { 14, 18 } } },
+    { "(?<=\\$\\d+\\.)\\d+", false, "cost $10.53 and 7.99", { { 9, 11 } } },
+    { "(?<!\\d{2,})x", false, "1x 12x ax", { { 1, 2 }, { 8, 9 } } },
+    { "a*", false, "baaac", { { 0, 0 }, { 1, 4 }, { 4, 4 }, { 5, 5 } } },
+    { "(?:a|)*?b", false, "aab", { { 0, 3 } } },
+    { "(?:|a)*b", false, "aab", { { 0, 3 } } },
+    { "(a*)*b", false, "aab", { { 0, 3 } } },
+    { "(?=a)*a", false, "aa", { { 0, 1 }, { 1, 2 } } },
+    { "\\bfoo\\b", false, "foo_ foo %u00E9 foo", { { 5, 8 }, { 11, 14 } } },
+    { "\\Bo", false, "foo o", { { 1, 2 }, { 2, 3 } } },
+    { "[\\d-z]", false, "a-z5", { { 1, 2 }, { 2, 3 }, { 3, 4 } } },
+    { "\\cJ", false, "a%u000Ab", { { 1, 2 } } },
+    { "\\c", false, "\\c", { { 0, 2 } } },
+    { "a{,2}", false, "a{,2}", { { 0, 5 } } },
+    { "\\0", false, "a%u0000", { { 1, 2 } } },
+    { "(?<n>a)\\k<n>", false, "aab", { { 0, 2 } } },
+    { "\\k", false, "k", { { 0, 1 } } },
+    { "%u03A3%u0391%u03A3", true, "%u03C3%u03B1%u03C2 %u03A3%u0391%u03A3", { { 0, 3 }, { 4, 7 } } },
+    { "%u00DF", true, "SS %u00DF %u1E9E", { { 3, 4 } } },
+    { "(a)|\\1b", false, "b ab", { { 0, 1 }, { 2, 3 }, { 3, 4 } } },
+    { "(?:(a)|b)\\1", false, "aa ba b", { { 0, 2 }, { 3, 4 }, { 6, 7 } } },
+    { "(?:(a)|b)+\\1", false, "aba abaa", { { 0, 2 }, { 4, 8 } } },
+    { "(?<=(\\d+)(\\d+))$", false, "1053", { { 4, 4 } } },
+    { "(?<=\\1(a))b", false, "aab ab", { { 2, 3 } } },
+    { "(a)(?!(b))\\2c", false, "ac", { { 0, 2 } } },
+    { "x*", false, "", { { 0, 0 } } },
+    { "$", false, "", { { 0, 0 } } },
+    { "^", false, "ab", { { 0, 0 } } },
+    { "\\b", false, "ab cd", { { 0, 0 }, { 2, 2 }, { 3, 3 }, { 5, 5 } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialect, RegexSpans, testing::ValuesIn(SPAN_CASES));
@@ -119,11 +119,11 @@ TEST(Regex, ChoosesTheBackEndThatCanRunThePattern)
     } cases[] = {
         { u"sk-[a-zA-Z0-9_-]{20,}", Backend::Pcre2 },
         { u"(?<![A-Za-z0-9/+])[A-Za-z0-9/+=]{40}(?![A-Za-z0-9/+=])", Backend::Pcre2 },
-        { u"(?<=ab|c)d", Backend::Pcre2 },             // branches of different but fixed lengths
+        { u"(?<=ab|c)d", Backend::Pcre2 },                  // branches of different but fixed lengths
         { u"(?<=ref[:\\s]*)\\d{4}", Backend::Backtracker }, // variable-length look-behind
-        { u"(a)\\1", Backend::Backtracker },             // back-reference
-        { u"(?:|a)*b", Backend::Backtracker },            // optional iterations that can match empty
-        { u"a{70000}", Backend::Backtracker },            // beyond PCRE2's repeat limit
+        { u"(a)\\1", Backend::Backtracker },                // back-reference
+        { u"(?:|a)*b", Backend::Backtracker },              // optional iterations that can match empty
+        { u"a{70000}", Backend::Backtracker },              // beyond PCRE2's repeat limit
     };
     for (const auto& c : cases)
         EXPECT_EQ(Regex::compile(c.pattern).backend(), c.backend);
@@ -149,12 +149,8 @@ TEST(Regex, BoundedEvaluationOfHostilePatternsEnds)
         const char16_t* pattern;
         const std::u16string* text;
     } cases[] = {
-        { u"(a+)+$", &asThenB },
-        { u"(x+x+)+y", &as },
-        { u"(.*a){12}", &asThenB },
-        { u"(a|aa)+c", &as },
-        { u"(a*)*b", &as },
-        { u"(?<=(a+)+)c", &asThenB },
+        { u"(a+)+$", &asThenB }, { u"(x+x+)+y", &as }, { u"(.*a){12}", &asThenB },
+        { u"(a|aa)+c", &as },    { u"(a*)*b", &as },   { u"(?<=(a+)+)c", &asThenB },
     };
     for (const auto& c : cases) {
         Regex re = Regex::compile(c.pattern, { .ignoreCase = true, .bounded = true });

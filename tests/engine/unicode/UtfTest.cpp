@@ -1,8 +1,8 @@
 // UTF-8 <-> UTF-16: the browser-style decoder, the encoder and the code-point arithmetic under both.
 // Decoder expectations are what TextDecoder('utf-8', { ignoreBOM: true }) gives.
 
-#include "engine/unicode/Utf.h"
 #include "engine/detect/DetectTestSupport.h"
+#include "engine/unicode/Utf.h"
 
 #include <gtest/gtest.h>
 

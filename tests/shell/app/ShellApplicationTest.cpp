@@ -75,8 +75,8 @@ private slots:
         QCOMPARE(window->minimumSize(), QSize(380, 600));
         QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(window->position(), QPoint(available.x() + (available.width() - 420) / 2,
-                                            available.y() + (available.height() - 720) / 2));
+        QCOMPARE(window->position(),
+                 QPoint(available.x() + (available.width() - 420) / 2, available.y() + (available.height() - 720) / 2));
 
         // No settings file: after loading, the first run shows the setup page.
         QTRY_COMPARE(routeShown(window), QStringLiteral("setup"));

@@ -1,8 +1,8 @@
 // The native commands: their answers and rejections, that they leave the clipboard and the log
 // alone, and that the work runs on the thread pool while the answer comes back on the GUI thread.
 
-#include "support/LogCapture.h"
 #include "shell/commands/CommandRegistry.h"
+#include "support/LogCapture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,16 +45,16 @@ private slots:
         const QString invalid = QStringLiteral("Invalid arguments for command `set_clipboard_text`: key `text` ");
         const QString get = QStringLiteral("get_clipboard_text");
         const QString set = QStringLiteral("set_clipboard_text");
-        QTest::newRow("get answers empty with text on the clipboard") << get << QJsonObject() << QJsonValue(QString())
-                                                                      << QString();
-        QTest::newRow("get ignores arguments") << get << arguments(R"({"text": 1})") << QJsonValue(QString())
-                                               << QString();
+        QTest::newRow("get answers empty with text on the clipboard")
+            << get << QJsonObject() << QJsonValue(QString()) << QString();
+        QTest::newRow("get ignores arguments")
+            << get << arguments(R"({"text": 1})") << QJsonValue(QString()) << QString();
         QTest::newRow("set abc") << set << arguments(R"({"text": "abc"})") << QJsonValue() << QString();
         QTest::newRow("set empty text") << set << arguments(R"({"text": ""})") << QJsonValue() << QString();
-        QTest::newRow("set with a further member") << set << arguments(R"({"text": "a", "more": true})")
-                                                   << QJsonValue() << QString();
-        QTest::newRow("set without text") << set << QJsonObject() << QJsonValue()
-                                          << invalid + QStringLiteral("missing, expected a string");
+        QTest::newRow("set with a further member")
+            << set << arguments(R"({"text": "a", "more": true})") << QJsonValue() << QString();
+        QTest::newRow("set without text")
+            << set << QJsonObject() << QJsonValue() << invalid + QStringLiteral("missing, expected a string");
         QTest::newRow("set with a number") << set << arguments(R"({"text": 5})") << QJsonValue()
                                            << invalid + QStringLiteral("invalid type: number, expected a string");
         QTest::newRow("set with null") << set << arguments(R"({"text": null})") << QJsonValue()
@@ -63,12 +63,12 @@ private slots:
                                            << invalid + QStringLiteral("invalid type: array, expected a string");
         QTest::newRow("set with the key in capitals") << set << arguments(R"({"Text": "a"})") << QJsonValue()
                                                       << invalid + QStringLiteral("missing, expected a string");
-        QTest::newRow("a name differing in case") << QStringLiteral("Get_Clipboard_Text") << QJsonObject()
-                                                  << QJsonValue()
-                                                  << QStringLiteral("Command Get_Clipboard_Text not found");
-        QTest::newRow("a name with a trailing space") << QStringLiteral("set_clipboard_text ") << QJsonObject()
-                                                      << QJsonValue()
-                                                      << QStringLiteral("Command set_clipboard_text  not found");
+        QTest::newRow("a name differing in case")
+            << QStringLiteral("Get_Clipboard_Text") << QJsonObject() << QJsonValue()
+            << QStringLiteral("Command Get_Clipboard_Text not found");
+        QTest::newRow("a name with a trailing space")
+            << QStringLiteral("set_clipboard_text ") << QJsonObject() << QJsonValue()
+            << QStringLiteral("Command set_clipboard_text  not found");
         QTest::newRow("an empty name") << QString() << QJsonObject() << QJsonValue()
                                        << QStringLiteral("Command  not found");
     }
@@ -90,7 +90,8 @@ private slots:
         QVERIFY2(!answer.beforeReturn, "answered before invoke returned");
         QVERIFY2(!answer.offGuiThread, "answered off the GUI thread");
         if (rejection.isEmpty()) {
-            QVERIFY2(answer.outcome->ok(), qPrintable(answer.outcome->ok() ? QString() : answer.outcome->failure().message));
+            QVERIFY2(answer.outcome->ok(),
+                     qPrintable(answer.outcome->ok() ? QString() : answer.outcome->failure().message));
             QCOMPARE(answer.outcome->value(), result);
         } else {
             QVERIFY(!answer.outcome->ok());

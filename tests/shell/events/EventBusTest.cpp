@@ -14,12 +14,17 @@ private slots:
         shell::EventBus bus;
         QStringList received;
         core::Unsubscribe first;
-        bus.listen(QStringLiteral("pause-for"), [&](const QJsonValue& v) { received << QStringLiteral("a") + QString::number(v.toInteger()); },
-                   [&](core::Outcome<core::Unsubscribe> u) { first = u.value(); });
-        bus.listen(QStringLiteral("pause-for"), [&](const QJsonValue& v) { received << QStringLiteral("b") + QString::number(v.toInteger()); },
-                   [](const core::Outcome<core::Unsubscribe>&) { });
-        bus.listen(QStringLiteral("toggle-pause"), [&](const QJsonValue&) { received << QStringLiteral("other"); },
-                   [](const core::Outcome<core::Unsubscribe>&) { });
+        bus.listen(
+            QStringLiteral("pause-for"),
+            [&](const QJsonValue& v) { received << QStringLiteral("a") + QString::number(v.toInteger()); },
+            [&](core::Outcome<core::Unsubscribe> u) { first = u.value(); });
+        bus.listen(
+            QStringLiteral("pause-for"),
+            [&](const QJsonValue& v) { received << QStringLiteral("b") + QString::number(v.toInteger()); },
+            [](const core::Outcome<core::Unsubscribe>&) {});
+        bus.listen(
+            QStringLiteral("toggle-pause"), [&](const QJsonValue&) { received << QStringLiteral("other"); },
+            [](const core::Outcome<core::Unsubscribe>&) {});
         QVERIFY(!first); // the subscription completes on a later turn
         QTRY_VERIFY(first);
 
@@ -39,8 +44,9 @@ private slots:
         core::Unsubscribe unsubscribe;
         {
             shell::EventBus bus;
-            bus.listen(QStringLiteral("scan-clipboard"), [](const QJsonValue&) { },
-                       [&](core::Outcome<core::Unsubscribe> u) { unsubscribe = u.value(); });
+            bus.listen(
+                QStringLiteral("scan-clipboard"), [](const QJsonValue&) {},
+                [&](core::Outcome<core::Unsubscribe> u) { unsubscribe = u.value(); });
             QTRY_VERIFY(unsubscribe);
         }
         unsubscribe();

@@ -159,7 +159,7 @@ private slots:
             const int side = expectedSides[i];
             QCOMPARE(static_cast<unsigned char>(entry[0]), side == 256 ? 0 : side);
             QCOMPARE(static_cast<unsigned char>(entry[1]), side == 256 ? 0 : side);
-            QCOMPARE(qFromLittleEndian<quint16>(entry + 4), quint16(1)); // planes
+            QCOMPARE(qFromLittleEndian<quint16>(entry + 4), quint16(1));  // planes
             QCOMPARE(qFromLittleEndian<quint16>(entry + 6), quint16(32)); // bits per pixel
             const quint32 size = qFromLittleEndian<quint32>(entry + 8);
             const quint32 offset = qFromLittleEndian<quint32>(entry + 12);

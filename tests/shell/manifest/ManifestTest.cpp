@@ -99,12 +99,12 @@ private slots:
 
         QTest::newRow("no windows at all") << QStringLiteral("windows") << json("[]");
         QTest::newRow("a maximum size") << QStringLiteral("windows/0/maxWidth") << json("800");
-        QTest::newRow("a pre-release version with build data") << QStringLiteral("version")
-                                                               << json("\"1.0.0-beta.1+build.5\"");
+        QTest::newRow("a pre-release version with build data")
+            << QStringLiteral("version") << json("\"1.0.0-beta.1+build.5\"");
         QTest::newRow("an unknown member is ignored") << QStringLiteral("theme") << json("\"dark\"");
         QTest::newRow("an unknown window member is ignored") << QStringLiteral("windows/0/transparent") << json("true");
-        QTest::newRow("no capability for the main window") << QStringLiteral("security/capabilities/0/windows")
-                                                           << json("[\"other\"]");
+        QTest::newRow("no capability for the main window")
+            << QStringLiteral("security/capabilities/0/windows") << json("[\"other\"]");
     }
 
     void accepted()
@@ -118,8 +118,8 @@ private slots:
 
     void permissionsOnlyOfTheMainWindow()
     {
-        const core::Outcome<Manifest> parsed =
-            Manifest::parse(editedJson(QStringLiteral("security/capabilities/0/windows"), json("[\"other\"]")));
+        const core::Outcome<Manifest> parsed
+            = Manifest::parse(editedJson(QStringLiteral("security/capabilities/0/windows"), json("[\"other\"]")));
         QVERIFY(parsed.ok());
         QVERIFY(parsed.value().permissions.isEmpty());
     }
@@ -146,11 +146,13 @@ private slots:
         row("zero height", "windows/0/height", json("0"), "`windows[0].height` must be a whole number");
         row("minimum height missing", "windows/0/minHeight", REMOVE, "`windows[0].minHeight` is missing");
         row("maximum width zero", "windows/0/maxWidth", json("0"), "`windows[0].maxWidth` must be a whole number");
-        row("resizable as text", "windows/0/resizable", json("\"yes\""), "`windows[0].resizable` must be true or false");
+        row("resizable as text", "windows/0/resizable", json("\"yes\""),
+            "`windows[0].resizable` must be true or false");
         row("always-on-bottom flag missing", "windows/0/alwaysOnBottom", REMOVE,
             "`windows[0].alwaysOnBottom` is missing");
         row("empty label", "windows/0/label", json("\"\""), "`windows[0].label` must not be empty");
-        row("a window label twice", "windows/1", QJsonDocument::fromJson(embeddedJson()).object().value(u"windows").toArray().at(0),
+        row("a window label twice", "windows/1",
+            QJsonDocument::fromJson(embeddedJson()).object().value(u"windows").toArray().at(0),
             "`windows[1].label` repeats another window's label");
         row("capabilities missing", "security/capabilities", REMOVE, "`security.capabilities` is missing");
         row("permissions missing", "security/capabilities/0/permissions", REMOVE,

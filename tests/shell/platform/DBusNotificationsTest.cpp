@@ -1,8 +1,8 @@
 // The D-Bus notification facility against a private session bus (a dbus-daemon started by the
 // test) and a notification server object living in this process on a connection of its own.
 
-#include "shell/platform/notifications/linux/DBusNotifications.h"
 #include "shell/platform/notifications/TrayNotifications.h"
+#include "shell/platform/notifications/linux/DBusNotifications.h"
 
 #include <QApplication>
 #include <QDBusConnection>

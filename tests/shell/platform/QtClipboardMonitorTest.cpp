@@ -24,7 +24,7 @@ struct Reports
     {
         return {
             .onDetection = [this](const core::ScanResultPtr&, const QString& text) { detectedTexts.append(text); },
-            .onTooLarge = [] { },
+            .onTooLarge = [] {},
             .onError = [this](const core::Failure& failure) { errors.append(failure.message); },
             .shouldScan = [] { return true; },
             .getDetector =

@@ -209,9 +209,10 @@ private slots:
         QTest::newRow("a space") << QStringLiteral("/home/ada/My Programs/corvane")
                                  << QStringLiteral("\"/home/ada/My Programs/corvane\" --hidden");
         QTest::newRow("quotes, backtick and dollar")
-            << QStringLiteral("/opt/a\"b'c`d$e/corvane") << QStringLiteral("\"/opt/a\\\\\"b'c\\\\`d\\\\$e/corvane\" --hidden");
-        QTest::newRow("a backslash: four in the file")
-            << QStringLiteral("/opt/back\\slash/corvane") << QStringLiteral("\"/opt/back\\\\\\\\slash/corvane\" --hidden");
+            << QStringLiteral("/opt/a\"b'c`d$e/corvane")
+            << QStringLiteral("\"/opt/a\\\\\"b'c\\\\`d\\\\$e/corvane\" --hidden");
+        QTest::newRow("a backslash: four in the file") << QStringLiteral("/opt/back\\slash/corvane")
+                                                       << QStringLiteral("\"/opt/back\\\\\\\\slash/corvane\" --hidden");
         QTest::newRow("a percent sign, which would start a field code")
             << QStringLiteral("/opt/100%/corvane") << QStringLiteral("\"/opt/100%%/corvane\" --hidden");
         QTest::newRow("not ASCII") << QStringLiteral("/home/zoë/bin/corvane")

@@ -31,8 +31,9 @@ struct Fixture
                 { .mainWindow = [this] { return hasWindow ? window.get() : nullptr; },
                   .emitEvent =
                       [this](const QString& event, const QJsonValue& payload) {
-                          emitted.append(event + u' ' + (payload.isNull() ? QStringLiteral("null")
-                                                                          : QString::number(payload.toInteger())));
+                          emitted.append(
+                              event + u' '
+                              + (payload.isNull() ? QStringLiteral("null") : QString::number(payload.toInteger())));
                       },
                   .quit = [this] { ++quits; } } };
 };
@@ -58,10 +59,15 @@ private slots:
             ids.append(action->objectName());
             labels.append(action->text());
         }
-        QCOMPARE(ids, (QStringList { QStringLiteral("show"), QStringLiteral("scan"), QStringLiteral("pause"), QStringLiteral("pause_5min"), QStringLiteral("pause_1hr"),
-                                     QStringLiteral("settings"), QStringLiteral("quit") }));
-        QCOMPARE(labels, (QStringList { QStringLiteral("Open Dashboard"), QStringLiteral("Scan Clipboard Now"), QStringLiteral("Pause Protection"),
-                                        QStringLiteral("Pause for 5 min"), QStringLiteral("Pause for 1 hour"), QStringLiteral("Settings"), QStringLiteral("Quit") }));
+        QCOMPARE(ids,
+                 (QStringList { QStringLiteral("show"), QStringLiteral("scan"), QStringLiteral("pause"),
+                                QStringLiteral("pause_5min"), QStringLiteral("pause_1hr"), QStringLiteral("settings"),
+                                QStringLiteral("quit") }));
+        QCOMPARE(
+            labels,
+            (QStringList { QStringLiteral("Open Dashboard"), QStringLiteral("Scan Clipboard Now"),
+                           QStringLiteral("Pause Protection"), QStringLiteral("Pause for 5 min"),
+                           QStringLiteral("Pause for 1 hour"), QStringLiteral("Settings"), QStringLiteral("Quit") }));
     }
 
     void itemsAreCreatedQuitFirst()
@@ -72,8 +78,10 @@ private slots:
             if (qobject_cast<const QAction*>(child) && !child->objectName().isEmpty())
                 created.append(child->objectName());
         }
-        QCOMPARE(created, (QStringList { QStringLiteral("quit"), QStringLiteral("show"), QStringLiteral("scan"), QStringLiteral("pause"), QStringLiteral("pause_5min"),
-                                         QStringLiteral("pause_1hr"), QStringLiteral("settings") }));
+        QCOMPARE(created,
+                 (QStringList { QStringLiteral("quit"), QStringLiteral("show"), QStringLiteral("scan"),
+                                QStringLiteral("pause"), QStringLiteral("pause_5min"), QStringLiteral("pause_1hr"),
+                                QStringLiteral("settings") }));
     }
 
     void items_data()
@@ -83,11 +91,16 @@ private slots:
         QTest::addColumn<bool>("shown");
 
         QTest::newRow("show") << QStringLiteral("show") << QStringList() << true;
-        QTest::newRow("scan") << QStringLiteral("scan") << QStringList { QStringLiteral("scan-clipboard null") } << false;
-        QTest::newRow("pause") << QStringLiteral("pause") << QStringList { QStringLiteral("toggle-pause null") } << false;
-        QTest::newRow("pause_5min") << QStringLiteral("pause_5min") << QStringList { QStringLiteral("pause-for 300000") } << false;
-        QTest::newRow("pause_1hr") << QStringLiteral("pause_1hr") << QStringList { QStringLiteral("pause-for 3600000") } << false;
-        QTest::newRow("settings") << QStringLiteral("settings") << QStringList { QStringLiteral("open-settings null") } << true;
+        QTest::newRow("scan") << QStringLiteral("scan") << QStringList { QStringLiteral("scan-clipboard null") }
+                              << false;
+        QTest::newRow("pause") << QStringLiteral("pause") << QStringList { QStringLiteral("toggle-pause null") }
+                               << false;
+        QTest::newRow("pause_5min") << QStringLiteral("pause_5min")
+                                    << QStringList { QStringLiteral("pause-for 300000") } << false;
+        QTest::newRow("pause_1hr") << QStringLiteral("pause_1hr") << QStringList { QStringLiteral("pause-for 3600000") }
+                                   << false;
+        QTest::newRow("settings") << QStringLiteral("settings") << QStringList { QStringLiteral("open-settings null") }
+                                  << true;
         QTest::newRow("an id in another case does nothing") << QStringLiteral("Show") << QStringList() << false;
     }
 

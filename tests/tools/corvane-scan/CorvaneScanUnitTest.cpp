@@ -25,7 +25,7 @@ private slots:
 void CorvaneScanUnitTest::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("error"); // empty: parses
+    QTest::addColumn<QString>("error");  // empty: parses
     QTest::addColumn<QString>("format"); // text, json or sanitized
     QTest::addColumn<int>("repeat");
     QTest::addColumn<QStringList>("inputs");

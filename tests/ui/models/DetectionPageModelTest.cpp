@@ -1,5 +1,5 @@
-#include "support/FakeFacilities.h"
 #include "core/json/PolicyJson.h"
+#include "support/FakeFacilities.h"
 #include "ui/models/DetectionPageModel.h"
 
 #include <QTest>
@@ -59,12 +59,14 @@ private slots:
         const QString amber = QStringLiteral("MEDIUM");
         const QString octagon = QStringLiteral("octagon-alert");
         const QString triangle = QStringLiteral("triangle-alert");
-        QTest::newRow("BLOCK, one issue") << policy::Action::BLOCK << 1 << true << QStringLiteral("Sensitive Data Detected")
-                                          << QStringLiteral("1 issue found in clipboard") << red << octagon;
-        QTest::newRow("SANITIZE, two issues") << policy::Action::SANITIZE << 2 << true << QStringLiteral("Sensitive Data Detected")
-                                              << QStringLiteral("2 issues found in clipboard") << red << octagon;
-        QTest::newRow("WARN") << policy::Action::WARN << 1 << false << QStringLiteral("Warning") << QStringLiteral("1 issue found in clipboard")
-                              << amber << triangle;
+        QTest::newRow("BLOCK, one issue")
+            << policy::Action::BLOCK << 1 << true << QStringLiteral("Sensitive Data Detected")
+            << QStringLiteral("1 issue found in clipboard") << red << octagon;
+        QTest::newRow("SANITIZE, two issues")
+            << policy::Action::SANITIZE << 2 << true << QStringLiteral("Sensitive Data Detected")
+            << QStringLiteral("2 issues found in clipboard") << red << octagon;
+        QTest::newRow("WARN") << policy::Action::WARN << 1 << false << QStringLiteral("Warning")
+                              << QStringLiteral("1 issue found in clipboard") << amber << triangle;
         QTest::newRow("ALLOW") << policy::Action::ALLOW << 3 << false << QStringLiteral("Warning")
                                << QStringLiteral("3 issues found in clipboard") << amber << triangle;
     }
@@ -93,8 +95,9 @@ private slots:
     void chipsAndDetails()
     {
         Fixture f;
-        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"SECRET_TOKEN", policy::Severity::CRITICAL, 3 },
-                                                                    { u"SOURCE_CODE", policy::Severity::HIGH, 1 } }),
+        f.state.setCurrentDetection(result(policy::Action::BLOCK,
+                                           { { u"SECRET_TOKEN", policy::Severity::CRITICAL, 3 },
+                                             { u"SOURCE_CODE", policy::Severity::HIGH, 1 } }),
                                     QStringLiteral("copied"));
         const QVariantList chips = f.model.categories();
         QCOMPARE(chips.size(), 2);
@@ -138,7 +141,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("400 units show whole") << QString(400, u'a') << QString(400, u'a');
         QTest::newRow("401 units show 400 and ...") << QString(401, u'a') << QString(400, u'a') + QStringLiteral("...");
-        QTest::newRow("white space flows as single spaces") << QStringLiteral("line one\n\n  line\ttwo ") << QStringLiteral("line one line two");
+        QTest::newRow("white space flows as single spaces")
+            << QStringLiteral("line one\n\n  line\ttwo ") << QStringLiteral("line one line two");
     }
 
     void preview()
@@ -154,12 +158,14 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("one word") << QStringLiteral("[REDACTED_AWS_KEY]") << QStringLiteral("[REDACTED_AWS_KEY]");
-        QTest::newRow("the longest of several") << QStringLiteral("key = [REDACTED_AWS_KEY] here")
-                                                << QStringLiteral("[REDACTED_AWS_KEY]");
+        QTest::newRow("the longest of several")
+            << QStringLiteral("key = [REDACTED_AWS_KEY] here") << QStringLiteral("[REDACTED_AWS_KEY]");
         QTest::newRow("the first of equal length") << QStringLiteral("abc xyz def") << QStringLiteral("abc");
-        QTest::newRow("code units, not characters") << QStringLiteral("\U0001F511\U0001F511 abc") << QStringLiteral("\U0001F511\U0001F511");
+        QTest::newRow("code units, not characters")
+            << QStringLiteral("\U0001F511\U0001F511 abc") << QStringLiteral("\U0001F511\U0001F511");
         QTest::newRow("the cut preview's last word keeps its dots")
-            << DetectionPageModel::previewOf(QStringLiteral("a ") + QString(500, u'x')) << QString(398, u'x') + QStringLiteral("...");
+            << DetectionPageModel::previewOf(QStringLiteral("a ") + QString(500, u'x'))
+            << QString(398, u'x') + QStringLiteral("...");
     }
 
     void longestWord()
@@ -193,7 +199,8 @@ private slots:
             const QString name = core::toQString(policy::ActionValue(action).text());
             QTest::newRow(qPrintable(QStringLiteral("back, ") + name)) << action << QStringLiteral("back") << counted;
             QTest::newRow(qPrintable(QStringLiteral("keep original, ") + name))
-                << action << QStringLiteral("keep") << (action == policy::Action::WARN ? QStringLiteral("warned") : QStringLiteral("allowed"));
+                << action << QStringLiteral("keep")
+                << (action == policy::Action::WARN ? QStringLiteral("warned") : QStringLiteral("allowed"));
         }
     }
 
@@ -204,7 +211,8 @@ private slots:
         QFETCH(QString, counted);
 
         Fixture f;
-        f.state.setCurrentDetection(result(overall, { { u"EMAIL", policy::Severity::LOW, 1 } }), QStringLiteral("copied"));
+        f.state.setCurrentDetection(result(overall, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+                                    QStringLiteral("copied"));
         control == QStringLiteral("back") ? f.model.back() : f.model.keepOriginal();
         const core::SessionStats stats = f.state.stats();
         QCOMPARE(stats.blocked, counted == QStringLiteral("blocked") ? 1 : 0);
@@ -268,7 +276,8 @@ private slots:
     {
         Fixture f;
         f.state.setCurrentDetection(
-            result(policy::Action::WARN, { { u"EMAIL", policy::Severity::LOW, 1 } }, std::nullopt), QStringLiteral("copied"));
+            result(policy::Action::WARN, { { u"EMAIL", policy::Severity::LOW, 1 } }, std::nullopt),
+            QStringLiteral("copied"));
         QVERIFY(!f.model.hasSanitizedText());
         QVERIFY(f.model.preview().isEmpty());
         f.model.copySafe();

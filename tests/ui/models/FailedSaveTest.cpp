@@ -4,10 +4,10 @@
 // written again, the next save carries none of the refused changes.
 
 #include "core/cloud/CloudClient.h"
-#include "support/FakeFacilities.h"
 #include "core/network/NetworkPolicy.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
+#include "support/FakeFacilities.h"
 #include "ui/models/LoginPageModel.h"
 #include "ui/models/SettingsPageModel.h"
 #include "ui/models/SetupPageModel.h"

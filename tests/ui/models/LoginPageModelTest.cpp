@@ -2,13 +2,13 @@
 // test process (test certificates made by openssl), and the real settings store over an in-memory
 // store facility that can be told to fail.
 
-#include "ui/models/LoginPageModel.h"
-#include "support/TestCertificates.h"
-#include "support/TestHttpsServer.h"
 #include "support/FakeFacilities.h"
 #include "support/FakeKeyValueStore.h"
 #include "support/LogCapture.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpsServer.h"
 #include "support/Values.h"
+#include "ui/models/LoginPageModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -376,7 +376,7 @@ void LoginPageModelTest::connectFailures_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("failingSet"); // index of the write that fails (0 to 4), or -1
+    QTest::addColumn<int>("failingSet");         // index of the write that fails (0 to 4), or -1
     QTest::addColumn<QString>("failureMessage"); // of that write
     QTest::addColumn<QStringList>("storedKeys"); // the keys saved when the sequence stopped
     QTest::addColumn<QString>("error");

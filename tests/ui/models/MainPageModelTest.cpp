@@ -134,8 +134,8 @@ private slots:
             << QStringLiteral("a@acme.test") << QStringLiteral("Acme") << QStringLiteral("Default")
             << QStringLiteral("Acme \u2022 1 rules active") << QStringLiteral("a@acme.test");
         QTest::newRow("all rules disabled")
-            << QByteArray(R"({"workspaceName":"Acme","rules":[{"enabled":false}]})") << false << QString()
-            << QString() << QStringLiteral("Default") << QStringLiteral("Acme \u2022 0 rules active")
+            << QByteArray(R"({"workspaceName":"Acme","rules":[{"enabled":false}]})") << false << QString() << QString()
+            << QStringLiteral("Default") << QStringLiteral("Acme \u2022 0 rules active")
             << QStringLiteral("Not connected");
         QTest::newRow("local mode with a configuration still names the workspace")
             << QByteArray(R"({"workspaceName":"Acme","policyMode":"BALANCED","rules":[{"enabled":true}]})") << true

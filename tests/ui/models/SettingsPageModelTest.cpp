@@ -1,7 +1,7 @@
-#include "ui/models/SettingsPageModel.h"
 #include "support/CoreApp.h"
 #include "support/LogCapture.h"
 #include "support/Values.h"
+#include "ui/models/SettingsPageModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,7 +59,7 @@ private slots:
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("mode"); // empty: no pill
+        QTest::addColumn<QString>("mode");  // empty: no pill
         QTest::addColumn<QString>("email"); // empty: no e-mail line
         QTest::addColumn<QString>("rules");
 
@@ -333,7 +333,9 @@ private slots:
                  (QStringList { QStringLiteral("\u2022 Clipboard content"), QStringLiteral("\u2022 Detected text"),
                                 QStringLiteral("\u2022 Personal information") }));
         // The project's version, as the build gives it to the program.
-        QVERIFY(QRegularExpression(QStringLiteral("^v\\d+\\.\\d+\\.\\d+$")).match(SettingsPageModel::versionText()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^v\\d+\\.\\d+\\.\\d+$"))
+                    .match(SettingsPageModel::versionText())
+                    .hasMatch());
         QCOMPARE(SettingsPageModel::versionText(), QStringLiteral("v") + QStringLiteral(CORVANE_PROJECT_VERSION));
     }
 

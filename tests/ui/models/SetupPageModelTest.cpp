@@ -1,7 +1,7 @@
-#include "ui/models/SetupPageModel.h"
 #include "support/CoreApp.h"
 #include "support/LogCapture.h"
 #include "support/Values.h"
+#include "ui/models/SetupPageModel.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -75,8 +75,7 @@ private slots:
 
         QTest::newRow("decided granted") << QStringLiteral("granted") << false << false << Permission::Granted
                                          << QString();
-        QTest::newRow("decided denied") << QStringLiteral("denied") << true << false << Permission::Denied
-                                        << QString();
+        QTest::newRow("decided denied") << QStringLiteral("denied") << true << false << Permission::Denied << QString();
         QTest::newRow("undecided, the system grants")
             << QStringLiteral("default") << true << false << Permission::Granted << QString();
         QTest::newRow("undecided, the system refuses")
@@ -107,7 +106,7 @@ private slots:
     void permissionRequest_data()
     {
         QTest::addColumn<QString>("control"); // "enable" or "main"
-        QTest::addColumn<QString>("answer"); // empty: the request fails
+        QTest::addColumn<QString>("answer");  // empty: the request fails
         QTest::addColumn<Permission>("permission");
 
         for (const QString& control : { QStringLiteral("enable"), QStringLiteral("main") }) {
@@ -178,7 +177,7 @@ private slots:
     void finishingTheSetup_data()
     {
         QTest::addColumn<bool>("protectionOn");
-        QTest::addColumn<QString>("failingCall"); // "set" or "save", or empty
+        QTest::addColumn<QString>("failingCall");    // "set" or "save", or empty
         QTest::addColumn<int>("callsBeforeFailure"); // of that operation
         QTest::addColumn<QJsonObject>("stored");
         QTest::addColumn<bool>("finished");

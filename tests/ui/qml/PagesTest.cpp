@@ -187,7 +187,8 @@ private slots:
         const qint64 now = test::FakeClock().now;
         QTest::newRow("Pause") << false << QStringLiteral("pauseButton") << PauseState::untilResumed();
         QTest::newRow("5 min") << false << QStringLiteral("pause5MinButton") << PauseState::until(now + 5 * MINUTE_MS);
-        QTest::newRow("1 hour") << false << QStringLiteral("pause1HourButton") << PauseState::until(now + 60 * MINUTE_MS);
+        QTest::newRow("1 hour") << false << QStringLiteral("pause1HourButton")
+                                << PauseState::until(now + 60 * MINUTE_MS);
         QTest::newRow("Resume") << true << QStringLiteral("resumeButton") << PauseState::resumed();
     }
 
@@ -325,9 +326,9 @@ private slots:
         h.view().requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&h.view()));
 
-        const QStringList order { QStringLiteral("backButton"), QStringLiteral("copySafeButton"),
+        const QStringList order { QStringLiteral("backButton"),         QStringLiteral("copySafeButton"),
                                   QStringLiteral("keepOriginalButton"), QStringLiteral("pause5MinButton"),
-                                  QStringLiteral("pause1HourButton"), QStringLiteral("pauseUntilResumedButton") };
+                                  QStringLiteral("pause1HourButton"),   QStringLiteral("pauseUntilResumedButton") };
         for (const QString& name : order) {
             QTest::keyClick(&h.view(), Qt::Key_Tab);
             QQuickItem* focused = h.view().activeFocusItem();
@@ -362,22 +363,28 @@ private slots:
         QTest::addColumn<QStringList>("order");
 
         QTest::newRow("setup, permission granted")
-            << 0 << QStringList { QStringLiteral("protectionSwitch"), QStringLiteral("setupMainButton"), QStringLiteral("privacyLink") };
+            << 0
+            << QStringList { QStringLiteral("protectionSwitch"), QStringLiteral("setupMainButton"),
+                             QStringLiteral("privacyLink") };
         QTest::newRow("sign-in, select view")
-            << 1 << QStringList { QStringLiteral("emailChoice"), QStringLiteral("codeChoice"), QStringLiteral("localModeButton") };
-        QTest::newRow("main")
-            << 2 << QStringList { QStringLiteral("settingsButton"), QStringLiteral("pauseButton"), QStringLiteral("pause5MinButton"),
-                                  QStringLiteral("pause1HourButton"), QStringLiteral("openSettingsButton") };
+            << 1
+            << QStringList { QStringLiteral("emailChoice"), QStringLiteral("codeChoice"),
+                             QStringLiteral("localModeButton") };
+        QTest::newRow("main") << 2
+                              << QStringList { QStringLiteral("settingsButton"), QStringLiteral("pauseButton"),
+                                               QStringLiteral("pause5MinButton"), QStringLiteral("pause1HourButton"),
+                                               QStringLiteral("openSettingsButton") };
         QTest::newRow("settings, connected")
-            << 3 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("syncButton"),
-                                  QStringLiteral("dashboardButton"), QStringLiteral("disconnectButton"),
-                                  QStringLiteral("localOnlySwitch"), QStringLiteral("telemetrySwitch"),
+            << 3 << QStringList { QStringLiteral("headerBackButton"),    QStringLiteral("protectionSwitch"),
+                                  QStringLiteral("startAtLoginSwitch"),  QStringLiteral("syncButton"),
+                                  QStringLiteral("dashboardButton"),     QStringLiteral("disconnectButton"),
+                                  QStringLiteral("localOnlySwitch"),     QStringLiteral("telemetrySwitch"),
                                   QStringLiteral("privacyPolicyButton"), QStringLiteral("logOutButton") };
         QTest::newRow("settings, not connected")
-            << 4 << QStringList { QStringLiteral("headerBackButton"), QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("connectWorkspaceButton"), QStringLiteral("localOnlySwitch"),
-                                  QStringLiteral("telemetrySwitch"), QStringLiteral("privacyPolicyButton") };
+            << 4 << QStringList { QStringLiteral("headerBackButton"),   QStringLiteral("protectionSwitch"),
+                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("connectWorkspaceButton"),
+                                  QStringLiteral("localOnlySwitch"),    QStringLiteral("telemetrySwitch"),
+                                  QStringLiteral("privacyPolicyButton") };
     }
 
     void tabOrder()
@@ -422,7 +429,8 @@ private slots:
 
         // The header title sits in the middle of the 56 px bar wherever the page puts it: beside
         // the logo, after the back arrow, or left of a 36 px header button.
-        for (auto [name, view] : { std::pair { "setup", View::Setup }, { "sign-in", View::SignIn },
+        for (auto [name, view] : { std::pair { "setup", View::Setup },
+                                   { "sign-in", View::SignIn },
                                    { "main, with the settings button", View::Main },
                                    { "settings, after the back arrow", View::Settings } }) {
             QTest::addRow("%s: header title", name)
@@ -513,7 +521,10 @@ private slots:
             const qreal bottom = top + block->height();
             QVERIFY2(bottom <= area->height() || top >= area->height(),
                      qPrintable(QStringLiteral("%1 from %2 to %3, the view ends at %4")
-                                    .arg(block->objectName()).arg(top).arg(bottom).arg(area->height())));
+                                    .arg(block->objectName())
+                                    .arg(top)
+                                    .arg(bottom)
+                                    .arg(area->height())));
             whole += bottom <= area->height();
         }
         QVERIFY(whole >= 2);
@@ -550,7 +561,8 @@ private slots:
         h.notifications.systemGrants = false;
         h.notifications.stateAfterRequest = QStringLiteral("denied");
         QVERIFY(h.load());
-        QTRY_COMPARE(h.textOf(QStringLiteral("notificationsText")), QStringLiteral("Required to alert you of sensitive data"));
+        QTRY_COMPARE(h.textOf(QStringLiteral("notificationsText")),
+                     QStringLiteral("Required to alert you of sensitive data"));
         QCOMPARE(h.textOf(QStringLiteral("setupMainButton")), QStringLiteral("Enable Notifications to Continue"));
 
         PageHarness::click(h.find(QStringLiteral("setupMainButton")));
@@ -667,7 +679,8 @@ private slots:
         PageHarness h;
         h.becomeRunning();
         h.state.setCurrentPage(AppState::PageId::Settings);
-        h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_1"), QStringLiteral("Acme"), QStringLiteral("dana@example.com"));
+        h.state.setAuth(QStringLiteral("token"), QStringLiteral("ws_1"), QStringLiteral("Acme"),
+                        QStringLiteral("dana@example.com"));
         h.store.contents.insert(QStringLiteral("workspace_id"), QStringLiteral("ws_1"));
         h.store.contents.insert(QStringLiteral("access_token"), QStringLiteral("token"));
         QVERIFY(h.load());
@@ -698,7 +711,8 @@ private slots:
                 Button { objectName: "enabled"; text: "On"; variant: "outline"; onClicked: parent.clicks++ }
                 Switch { objectName: "switch"; checked: false; onCheckedChange: (value) => parent.requests.push(value) }
             }
-        )", QUrl(QStringLiteral("qrc:/controls-test.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/controls-test.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         auto* column = qobject_cast<QQuickItem*>(object.get());
@@ -737,7 +751,8 @@ private slots:
                     onStatusChanged: if (status === Loader.Error) boundary.failedToLoad("broken")
                 }
             }
-        )", QUrl(QStringLiteral("qrc:/boundary-test.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/boundary-test.qml")));
         QQmlContext context(h.view().engine());
         std::unique_ptr<QObject> object(component.beginCreate(&context));
         QVERIFY2(object, qPrintable(component.errorString()));

@@ -4,11 +4,11 @@
 //
 //   corvane-screenshots <output directory>
 
-#include "support/TestHttpsServer.h"
 #include "core/json/PolicyJson.h"
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
 #include "support/PageHarness.h"
+#include "support/TestHttpsServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +59,9 @@ QString longText()
     QString text;
     for (int i = 0; i < 12; ++i)
         text += QStringLiteral("line %1: key AKIAIOSFODNN7EXAMPL%2 mail user%1@example.com call 415-555-01%3\n")
-                    .arg(i).arg(QChar(u'A' + i)).arg(10 + i);
+                    .arg(i)
+                    .arg(QChar(u'A' + i))
+                    .arg(10 + i);
     text += QStringLiteral("card 4111 1111 1111 1111 ssn 123-45-6789 at 1600 Pennsylvania Avenue, Washington 20500\n");
     text += QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA7\n-----END RSA PRIVATE KEY-----\n");
     text += QStringLiteral("postgres://admin:s3cretpass@db.internal:5432/app");
@@ -196,8 +198,8 @@ const Scene SCENES[] = {
     { "settings-not-connected", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); } },
     { "settings-start-at-login-failed", [](test::PageHarness& h) { showPage(h, AppState::PageId::Settings); },
       [](test::PageHarness& h) {
-          h.startAtLogin.setFailure = core::Failure::error(
-              QStringLiteral("Cannot create the folder /home/ada/.config/autostart"));
+          h.startAtLogin.setFailure
+              = core::Failure::error(QStringLiteral("Cannot create the folder /home/ada/.config/autostart"));
           h.models.settings()->toggleStartAtLogin();
           QTRY_VERIFY(!h.models.settings()->startAtLoginError().isEmpty());
       } },
@@ -236,8 +238,10 @@ const Scene SCENES[] = {
                           QStringLiteral("dana@example.com"), QStringLiteral("user_01"));
           h.state.setConfig(workspaceConfig());
           h.state.setLastSyncAt(QStringLiteral("2026-12-15T09:41:00.000Z"));
-          for (auto [key, times] : { std::pair { AppState::StatKey::Blocked, 3 }, { AppState::StatKey::Warned, 12 },
-                                     { AppState::StatKey::Sanitized, 7 }, { AppState::StatKey::Allowed, 1 } })
+          for (auto [key, times] : { std::pair { AppState::StatKey::Blocked, 3 },
+                                     { AppState::StatKey::Warned, 12 },
+                                     { AppState::StatKey::Sanitized, 7 },
+                                     { AppState::StatKey::Allowed, 1 } })
               for (int i = 0; i < times; ++i)
                   h.state.incrementStat(key);
       } },

@@ -44,11 +44,12 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QSize>("requested");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("orange shield at 20 px") << QStringLiteral("shield-check?color=%23ff8945") << QSize(20, 20)
-                                                << QColor(0xff, 0x89, 0x45);
-        QTest::newRow("slate clock at 16 px") << QStringLiteral("clock?color=%230b363d") << QSize(16, 16)
-                                              << QColor(0x0b, 0x36, 0x3d);
-        QTest::newRow("no size asked: 24 px") << QStringLiteral("x?color=%23dc2626") << QSize() << QColor(0xdc, 0x26, 0x26);
+        QTest::newRow("orange shield at 20 px")
+            << QStringLiteral("shield-check?color=%23ff8945") << QSize(20, 20) << QColor(0xff, 0x89, 0x45);
+        QTest::newRow("slate clock at 16 px")
+            << QStringLiteral("clock?color=%230b363d") << QSize(16, 16) << QColor(0x0b, 0x36, 0x3d);
+        QTest::newRow("no size asked: 24 px")
+            << QStringLiteral("x?color=%23dc2626") << QSize() << QColor(0xdc, 0x26, 0x26);
     }
 
     void iconsDrawInTheAskedColourAndSize()

@@ -30,8 +30,14 @@ struct ClipboardText
 };
 
 // Failure messages every backend uses, so the monitor's console lines read the same everywhere.
-inline QString noTextMessage() { return QStringLiteral("The clipboard holds no text"); }
-inline QString readTimedOutMessage() { return QStringLiteral("clipboard read timed out"); }
+inline QString noTextMessage()
+{
+    return QStringLiteral("The clipboard holds no text");
+}
+inline QString readTimedOutMessage()
+{
+    return QStringLiteral("clipboard read timed out");
+}
 
 class ClipboardBackend
 {

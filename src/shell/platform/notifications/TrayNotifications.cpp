@@ -36,7 +36,8 @@ void TrayNotifications::sendNotification(const QString& title, const QString& bo
 {
     // Without a tray host the balloon would go nowhere: say so rather than report a success.
     QSystemTrayIcon* icon = m_icon();
-    if (!icon || !QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages() || !icon->isVisible()) {
+    if (!icon || !QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()
+        || !icon->isVisible()) {
         core::completeLater<void>(std::move(done),
                                   core::Failure::error(QStringLiteral("No tray can show the notification")));
         return;

@@ -17,15 +17,18 @@ SystemClipboard openSystemClipboard()
         if (auto x11 = X11Clipboard::connect(&whyNot))
             return { std::make_unique<BackendClipboard>(std::move(x11)), {} };
         // Qt's own clipboard still sees the X11 selection, reading it on the GUI thread.
-        qWarning().noquote() << QStringLiteral("The X11 clipboard connection failed (%1); using Qt's clipboard").arg(whyNot);
+        qWarning().noquote()
+            << QStringLiteral("The X11 clipboard connection failed (%1); using Qt's clipboard").arg(whyNot);
         return { std::make_unique<QtClipboard>(), {} };
     }
     if (platform == u"wayland") {
         if (auto wayland = WaylandClipboard::connect(&whyNot))
             return { std::make_unique<BackendClipboard>(std::move(wayland)), {} };
         // Qt's clipboard follows the selection only while one of our windows has the focus.
-        return { std::make_unique<QtClipboard>(),
-                 QStringLiteral("a Wayland session with no way to follow the clipboard in the background (%1)").arg(whyNot) };
+        return {
+            std::make_unique<QtClipboard>(),
+            QStringLiteral("a Wayland session with no way to follow the clipboard in the background (%1)").arg(whyNot)
+        };
     }
     // offscreen, minimal and platforms we do not know: Qt's clipboard.
     return { std::make_unique<QtClipboard>(), {} };

@@ -31,7 +31,8 @@ struct MacPasteboard::Queue
         const std::lock_guard lock(mutex);
         if (receiver)
             QMetaObject::invokeMethod(
-                receiver, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); }, Qt::QueuedConnection);
+                receiver, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
+                Qt::QueuedConnection);
     }
 };
 
@@ -92,7 +93,8 @@ void MacPasteboard::writeText(const QString& text, core::Completion<void> done)
             [pasteboard clearContents];
             const bool written = [pasteboard setString:string forType:NSPasteboardTypeString];
             queue->complete<void>(std::move(*pending),
-                                  written ? core::Outcome<void>() : core::Failure::error(QStringLiteral("Cannot write the pasteboard")));
+                                  written ? core::Outcome<void>()
+                                          : core::Failure::error(QStringLiteral("Cannot write the pasteboard")));
             delete pending;
         }
     });

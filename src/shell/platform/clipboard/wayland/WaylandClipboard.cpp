@@ -77,7 +77,10 @@ qsizetype wholeSequencesLength(const QByteArray& bytes)
 class TextCollector
 {
 public:
-    explicit TextCollector(qsizetype limit) : m_limit(std::max<qsizetype>(limit, 0)) { }
+    explicit TextCollector(qsizetype limit)
+        : m_limit(std::max<qsizetype>(limit, 0))
+    {
+    }
 
     // False once the text is past the limit: the rest need not be read.
     bool append(const char* bytes, qsizetype size)
@@ -112,32 +115,41 @@ private:
 
 // The protocol-specific calls, one traits struct per data-control protocol; the two have the same
 // requests and events, so one worker template serves both.
-#define CORVANE_DATA_CONTROL_TRAITS(Traits, prefix, protocol, global)                                             \
-    struct Traits                                                                                                  \
-    {                                                                                                              \
-        using Manager = prefix##manager_v1;                                                                        \
-        using Device = prefix##device_v1;                                                                          \
-        using Source = prefix##source_v1;                                                                          \
-        using Offer = prefix##offer_v1;                                                                            \
-        using DeviceListener = prefix##device_v1_listener;                                                         \
-        using SourceListener = prefix##source_v1_listener;                                                         \
-        using OfferListener = prefix##offer_v1_listener;                                                           \
-        static constexpr const char* NAME = protocol;                                                              \
-        static constexpr const char* GLOBAL = global;                                                              \
-        static const wl_interface* managerInterface() { return &prefix##manager_v1_interface; }                   \
+#define CORVANE_DATA_CONTROL_TRAITS(Traits, prefix, protocol, global)                                               \
+    struct Traits                                                                                                   \
+    {                                                                                                               \
+        using Manager = prefix##manager_v1;                                                                         \
+        using Device = prefix##device_v1;                                                                           \
+        using Source = prefix##source_v1;                                                                           \
+        using Offer = prefix##offer_v1;                                                                             \
+        using DeviceListener = prefix##device_v1_listener;                                                          \
+        using SourceListener = prefix##source_v1_listener;                                                          \
+        using OfferListener = prefix##offer_v1_listener;                                                            \
+        static constexpr const char* NAME = protocol;                                                               \
+        static constexpr const char* GLOBAL = global;                                                               \
+        static const wl_interface* managerInterface() { return &prefix##manager_v1_interface; }                     \
         static Device* getDevice(Manager* m, wl_seat* seat) { return prefix##manager_v1_get_data_device(m, seat); } \
-        static Source* createSource(Manager* m) { return prefix##manager_v1_create_data_source(m); }              \
-        static void offerType(Source* s, const char* type) { prefix##source_v1_offer(s, type); }                  \
-        static void setSelection(Device* d, Source* s) { prefix##device_v1_set_selection(d, s); }                 \
-        static void receive(Offer* o, const char* type, int fd) { prefix##offer_v1_receive(o, type, fd); }       \
-        static void* userData(Offer* o) { return prefix##offer_v1_get_user_data(o); }                            \
-        static void listen(Device* d, const DeviceListener* l, void* data) { prefix##device_v1_add_listener(d, l, data); } \
-        static void listen(Source* s, const SourceListener* l, void* data) { prefix##source_v1_add_listener(s, l, data); } \
-        static void listen(Offer* o, const OfferListener* l, void* data) { prefix##offer_v1_add_listener(o, l, data); } \
-        static void destroy(Manager* m) { prefix##manager_v1_destroy(m); }                                        \
-        static void destroy(Device* d) { prefix##device_v1_destroy(d); }                                         \
-        static void destroy(Source* s) { prefix##source_v1_destroy(s); }                                          \
-        static void destroy(Offer* o) { prefix##offer_v1_destroy(o); }                                            \
+        static Source* createSource(Manager* m) { return prefix##manager_v1_create_data_source(m); }                \
+        static void offerType(Source* s, const char* type) { prefix##source_v1_offer(s, type); }                    \
+        static void setSelection(Device* d, Source* s) { prefix##device_v1_set_selection(d, s); }                   \
+        static void receive(Offer* o, const char* type, int fd) { prefix##offer_v1_receive(o, type, fd); }          \
+        static void* userData(Offer* o) { return prefix##offer_v1_get_user_data(o); }                               \
+        static void listen(Device* d, const DeviceListener* l, void* data)                                          \
+        {                                                                                                           \
+            prefix##device_v1_add_listener(d, l, data);                                                             \
+        }                                                                                                           \
+        static void listen(Source* s, const SourceListener* l, void* data)                                          \
+        {                                                                                                           \
+            prefix##source_v1_add_listener(s, l, data);                                                             \
+        }                                                                                                           \
+        static void listen(Offer* o, const OfferListener* l, void* data)                                            \
+        {                                                                                                           \
+            prefix##offer_v1_add_listener(o, l, data);                                                              \
+        }                                                                                                           \
+        static void destroy(Manager* m) { prefix##manager_v1_destroy(m); }                                          \
+        static void destroy(Device* d) { prefix##device_v1_destroy(d); }                                            \
+        static void destroy(Source* s) { prefix##source_v1_destroy(s); }                                            \
+        static void destroy(Offer* o) { prefix##offer_v1_destroy(o); }                                              \
     };
 
 CORVANE_DATA_CONTROL_TRAITS(ExtDataControl, ext_data_control_, "ext-data-control-v1", "ext_data_control_manager_v1")
@@ -201,7 +213,8 @@ std::optional<Globals> listGlobals(DisplayConnection& connection, QString* whyNo
     }
     connection.display = wl_display_connect(nullptr);
     if (!connection.display) {
-        *whyNot = systemError(qPrintable(QStringLiteral("cannot connect to the Wayland display ") + QString::fromLocal8Bit(name)));
+        *whyNot = systemError(
+            qPrintable(QStringLiteral("cannot connect to the Wayland display ") + QString::fromLocal8Bit(name)));
         return std::nullopt;
     }
     Globals globals;
@@ -257,7 +270,10 @@ public:
     quint64 changeCount() const { return m_changeCount.load(std::memory_order_acquire); }
     bool usable() const { return m_wakeFd >= 0; }
 
-    void start() { m_thread = std::thread([this] { run(); }); }
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
 
     // Ends the thread; the subclass destroys its protocol objects after this.
     void stop()
@@ -373,9 +389,8 @@ private:
     // trip), or with a failure if the connection is lost first.
     void confirmOnceSeen(core::Completion<void> done)
     {
-        static const wl_callback_listener listener = { [](void* data, wl_callback* callback, uint32_t) {
-            static_cast<Worker*>(data)->writeSeen(callback);
-        } };
+        static const wl_callback_listener listener
+            = { [](void* data, wl_callback* callback, uint32_t) { static_cast<Worker*>(data)->writeSeen(callback); } };
         wl_callback* callback = wl_display_sync(m_display);
         wl_callback_add_listener(callback, &listener, this);
         m_unconfirmedWrites.push_back(UnconfirmedWrite { callback, std::move(done) });
@@ -441,7 +456,8 @@ private:
         fds.push_back(pollfd { m_wakeFd, POLLIN, 0 });
         const auto displaySlot = fds.size();
         if (preparedRead)
-            fds.push_back(pollfd { wl_display_get_fd(m_display), static_cast<short>(POLLIN | (flushPending ? POLLOUT : 0)), 0 });
+            fds.push_back(
+                pollfd { wl_display_get_fd(m_display), static_cast<short>(POLLIN | (flushPending ? POLLOUT : 0)), 0 });
         const auto readSlot = fds.size();
         if (m_readFd >= 0)
             fds.push_back(pollfd { m_readFd, POLLIN, 0 });
@@ -520,14 +536,16 @@ private:
             }
             int ends[2];
             if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) < 0) {
-                complete<ClipboardText>(std::move(request.done), core::Failure::error(systemError("cannot make a pipe")));
+                complete<ClipboardText>(std::move(request.done),
+                                        core::Failure::error(systemError("cannot make a pipe")));
                 continue;
             }
             receive(type, ends[1]);
             ::close(ends[1]); // the compositor has its own copy once the request is flushed
             m_readFd = ends[0];
             const qsizetype limit = request.limit;
-            m_read.emplace(ActiveRead { std::move(request), changeCount(), TextCollector(limit), SteadyClock::now() + READ_TIMEOUT });
+            m_read.emplace(ActiveRead { std::move(request), changeCount(), TextCollector(limit),
+                                        SteadyClock::now() + READ_TIMEOUT });
         }
     }
 
@@ -536,7 +554,8 @@ private:
         if (!m_selectionTypes)
             return nullptr;
         for (const char* type : TEXT_TYPES) {
-            if (std::find(m_selectionTypes->begin(), m_selectionTypes->end(), QByteArray(type)) != m_selectionTypes->end())
+            if (std::find(m_selectionTypes->begin(), m_selectionTypes->end(), QByteArray(type))
+                != m_selectionTypes->end())
                 return type;
         }
         return nullptr;
@@ -664,7 +683,8 @@ public:
         : Worker(display, globals.registry, P::NAME)
     {
         m_seat = static_cast<wl_seat*>(wl_registry_bind(globals.registry, globals.seat.name, &wl_seat_interface, 1));
-        m_manager = static_cast<typename P::Manager*>(wl_registry_bind(globals.registry, manager.name, P::managerInterface(), 1));
+        m_manager = static_cast<typename P::Manager*>(
+            wl_registry_bind(globals.registry, manager.name, P::managerInterface(), 1));
         m_device = P::getDevice(m_manager, m_seat);
         P::listen(m_device, &DEVICE_LISTENER, this);
     }
@@ -753,7 +773,8 @@ private:
         self->ownSourceCancelled();
     }
 
-    static constexpr typename P::DeviceListener DEVICE_LISTENER = { onDataOffer, onSelection, onFinished, onPrimarySelection };
+    static constexpr typename P::DeviceListener DEVICE_LISTENER
+        = { onDataOffer, onSelection, onFinished, onPrimarySelection };
     static constexpr typename P::OfferListener OFFER_LISTENER = { onOfferType };
     static constexpr typename P::SourceListener SOURCE_LISTENER = { onSend, onCancelled };
 
@@ -791,7 +812,10 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::connect(QString* whyNot)
     return std::unique_ptr<WaylandClipboard>(new WaylandClipboard(std::move(worker)));
 }
 
-WaylandClipboard::WaylandClipboard(std::unique_ptr<Worker> worker) : m_worker(std::move(worker)) { }
+WaylandClipboard::WaylandClipboard(std::unique_ptr<Worker> worker)
+    : m_worker(std::move(worker))
+{
+}
 
 WaylandClipboard::~WaylandClipboard()
 {

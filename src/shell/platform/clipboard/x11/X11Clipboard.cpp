@@ -15,12 +15,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <string>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -175,7 +175,8 @@ bool X11Clipboard::Worker::open(QString* whyNot)
             break;
     }
     if (xcb_connection_has_error(connection))
-        return fail(QStringLiteral("cannot connect to the X display (error %1)").arg(xcb_connection_has_error(connection)));
+        return fail(
+            QStringLiteral("cannot connect to the X display (error %1)").arg(xcb_connection_has_error(connection)));
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
         return fail(QStringLiteral("the X display has no XFixes extension"));
@@ -199,9 +200,9 @@ bool X11Clipboard::Worker::open(QString* whyNot)
         return fail(QStringLiteral("the X display has no screen"));
     window = xcb_generate_id(connection);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    const xcb_void_cookie_t created =
-        xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                                  XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    const xcb_void_cookie_t created
+        = xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
     if (const auto error = own(xcb_request_check(connection, created)))
         return fail(QStringLiteral("the X display refused our window"));
     xcb_xfixes_select_selection_input(connection, window, atoms.clipboard,
@@ -263,7 +264,8 @@ void X11Clipboard::Worker::run()
                 connectionLost();
         }
 
-        std::array<pollfd, 2> fds { { { wakeFd, POLLIN, 0 }, { lost ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0 } } };
+        std::array<pollfd, 2> fds { { { wakeFd, POLLIN, 0 },
+                                      { lost ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0 } } };
         int timeout = -1;
         if (const auto deadline = nextDeadline()) {
             const auto left = std::chrono::ceil<milliseconds>(*deadline - SteadyClock::now()).count();
@@ -315,7 +317,8 @@ void X11Clipboard::Worker::startNextRead()
     Read& read = reads.front();
     reading = true;
     read.changeCount = changeCount.load(std::memory_order_relaxed);
-    const auto owner = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
+    const auto owner
+        = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
         failRead(noTextMessage());
         return;
@@ -377,7 +380,8 @@ void X11Clipboard::Worker::onSelectionNotify(const xcb_selection_notify_event_t&
     const qsizetype wanted = bytesForUnits(read->limit);
     const auto longs = static_cast<uint32_t>(std::min<qsizetype>(wanted / 4 + 1, UINT32_MAX));
     const auto reply = own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, read->property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+        connection, xcb_get_property(connection, 0, window, read->property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+        nullptr));
     xcb_delete_property(connection, window, read->property);
     if (!reply) {
         failRead(noTextMessage());
@@ -450,7 +454,8 @@ void X11Clipboard::Worker::readIncrementalChunk()
     const qsizetype wanted = bytesForUnits(read.limit) - read.bytes.size();
     const auto longs = static_cast<uint32_t>(std::min<qsizetype>(wanted / 4 + 1, UINT32_MAX));
     const auto reply = own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, read.property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+        connection, xcb_get_property(connection, 0, window, read.property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+        nullptr));
     xcb_delete_property(connection, window, read.property);
     if (!reply) {
         failRead(noTextMessage());
@@ -500,7 +505,8 @@ void X11Clipboard::Worker::write(const QString& text, core::Completion<void> don
         return;
     }
     xcb_set_selection_owner(connection, window, atoms.clipboard, XCB_CURRENT_TIME);
-    const auto owner = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
+    const auto owner
+        = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
     if (!owner || owner->owner != window) {
         complete<void>(std::move(done), core::Failure::error(QStringLiteral("Cannot take the clipboard")));
         return;
@@ -518,7 +524,8 @@ void X11Clipboard::Worker::answer(const xcb_selection_request_event_t& request)
     bool answered = false;
     if (owning && request.selection == atoms.clipboard) {
         if (request.target == atoms.targets) {
-            const std::array<xcb_atom_t, 4> offered { atoms.targets, atoms.utf8String, atoms.textPlainUtf8, XCB_ATOM_STRING };
+            const std::array<xcb_atom_t, 4> offered { atoms.targets, atoms.utf8String, atoms.textPlainUtf8,
+                                                      XCB_ATOM_STRING };
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                                 offered.size(), offered.data());
             answered = true;
@@ -567,7 +574,8 @@ void X11Clipboard::Worker::endSend(std::vector<Send>::iterator send)
 {
     const xcb_window_t requestor = send->requestor;
     sends.erase(send);
-    const bool stillSending = std::any_of(sends.begin(), sends.end(), [&](const Send& s) { return s.requestor == requestor; });
+    const bool stillSending
+        = std::any_of(sends.begin(), sends.end(), [&](const Send& s) { return s.requestor == requestor; });
     if (requestor != window && !stillSending) {
         const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
         xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &none);
@@ -611,7 +619,8 @@ void X11Clipboard::Worker::connectionLost()
     sends.clear();
     reading = false;
     for (Read& read : reads)
-        complete<ClipboardText>(std::move(read.done), core::Failure::error(QStringLiteral("The X connection was lost")));
+        complete<ClipboardText>(std::move(read.done),
+                                core::Failure::error(QStringLiteral("The X connection was lost")));
     reads.clear();
 }
 
@@ -640,7 +649,8 @@ void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> don
     Worker* worker = m_worker.get();
     worker->post([worker, limit, done = std::move(done)]() mutable {
         if (worker->lost) {
-            worker->complete<ClipboardText>(std::move(done), core::Failure::error(QStringLiteral("The X connection was lost")));
+            worker->complete<ClipboardText>(std::move(done),
+                                            core::Failure::error(QStringLiteral("The X connection was lost")));
             return;
         }
         Worker::Read read;

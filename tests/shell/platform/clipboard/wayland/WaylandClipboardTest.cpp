@@ -288,7 +288,8 @@ private slots:
 
         const core::Outcome<ClipboardText> read = this->read();
         QVERIFY(!read.ok());
-        QVERIFY2(read.failure().message.contains(QStringLiteral("connection was lost")), qPrintable(read.failure().message));
+        QVERIFY2(read.failure().message.contains(QStringLiteral("connection was lost")),
+                 qPrintable(read.failure().message));
         Caught<void> written;
         m_clipboard->writeText(QStringLiteral("nowhere to go"), written.completion());
         QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);

@@ -79,15 +79,16 @@ struct Copy
 QByteArray pasteWithXclip(const QString& target = QStringLiteral("UTF8_STRING"))
 {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
-                                           QStringLiteral("-t"), target });
+    xclip.start(QStringLiteral("xclip"),
+                { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"),
+                  target });
     if (!xclip.waitForFinished(WAIT_MS))
         qFatal("xclip -o never finished");
     return xclip.readAllStandardOutput();
 }
 
-const QStringList XCLIP_IN = { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet"),
-                               QStringLiteral("-i") };
+const QStringList XCLIP_IN
+    = { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet"), QStringLiteral("-i") };
 const QStringList XSEL_IN = { QStringLiteral("--clipboard"), QStringLiteral("--input"), QStringLiteral("--nodetach") };
 
 } // namespace
@@ -106,7 +107,8 @@ private slots:
         QTest::addColumn<bool>("tooLarge");
         const QString key = QStringLiteral("deploy with AKIAIOSFODNN7EXAMPLE today");
         QTest::newRow("a short text") << QStringLiteral("xclip") << key << false;
-        QTest::newRow("characters outside the BMP") << QStringLiteral("xclip") << QStringLiteral("\U0001F511 key \u00e9") << false;
+        QTest::newRow("characters outside the BMP")
+            << QStringLiteral("xclip") << QStringLiteral("\U0001F511 key \u00e9") << false;
         QTest::newRow("the empty text is a value") << QStringLiteral("xclip") << QString() << false;
         // xsel sends texts over its request size (about 256 KB) through INCR: 409600 bytes here.
         QTest::newRow("204800 units through INCR") << QStringLiteral("xsel") << QString(LIMIT, u'\u00e9') << false;
@@ -132,9 +134,11 @@ private slots:
     void noTextIsAFailure_data()
     {
         QTest::addColumn<QStringList>("command");
-        QTest::newRow("nothing") << QStringList { QStringLiteral("xsel"), QStringLiteral("--clipboard"), QStringLiteral("--clear") };
-        QTest::newRow("an image") << QStringList { QStringLiteral("xclip"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                   QStringLiteral("-quiet"), QStringLiteral("-t"), QStringLiteral("image/png"),
+        QTest::newRow("nothing") << QStringList { QStringLiteral("xsel"), QStringLiteral("--clipboard"),
+                                                  QStringLiteral("--clear") };
+        QTest::newRow("an image") << QStringList { QStringLiteral("xclip"),     QStringLiteral("-selection"),
+                                                   QStringLiteral("clipboard"), QStringLiteral("-quiet"),
+                                                   QStringLiteral("-t"),        QStringLiteral("image/png"),
                                                    QStringLiteral("-i") };
     }
 
@@ -211,15 +215,17 @@ private slots:
         const xcb_window_t window = xcb_generate_id(stalled);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(stalled)).data;
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(stalled, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_create_window(stalled, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         const auto atom = [stalled](const char* name) {
             std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-                xcb_intern_atom_reply(stalled, xcb_intern_atom(stalled, 0, static_cast<uint16_t>(strlen(name)), name), nullptr),
+                xcb_intern_atom_reply(stalled, xcb_intern_atom(stalled, 0, static_cast<uint16_t>(strlen(name)), name),
+                                      nullptr),
                 &std::free);
             return reply->atom;
         };
-        xcb_convert_selection(stalled, window, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("STALLED"), XCB_CURRENT_TIME);
+        xcb_convert_selection(stalled, window, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("STALLED"),
+                              XCB_CURRENT_TIME);
         xcb_flush(stalled);
         // It never reads its events nor deletes the property: the INCR transfer to it stays open.
 
