@@ -151,13 +151,14 @@ showing_page() { pixel_is 5 5 "$1"; }
 #             (beside its label: glyph edges differ between renderers)
 #   sign-in   the select view: page background under the header, the orange envelope tile of "Sign in
 #             with Email"
+# (The tiles are probed beside their icons, whose strokes leave only a few pixels between them.)
 #   main      a card under the header, the grey privacy notice at the bottom
 #   settings  a card under the header, and cards where the main page has its privacy notice
 page_is() {
     local probes i
     case $1 in
-        setup) probes=(57 524 "#DCFCE7" 100 700 "#FF8945") ;;
-        sign-in) probes=(20 90 "$PAGE_BACKGROUND" 76 360 "#FFF3EC") ;;
+        setup) probes=(44 526 "#DCFCE7" 100 700 "#FF8945") ;;
+        sign-in) probes=(20 90 "$PAGE_BACKGROUND" 64 358 "#FFF3EC") ;;
         main) probes=(20 90 "$CARD" 57 524 "#F3EFEC") ;;
         settings) probes=(20 90 "$CARD" 57 524 "$CARD" 210 700 "$CARD") ;;
         *) return 2 ;;
@@ -231,7 +232,7 @@ scenario_setup() {
     require "the window takes the keyboard focus" focus_window || return 1
     press_keys Tab Tab space # the protection switch, then "Get Started"
     check "\"Get Started\" stores the first run as completed, with protection on" eventually_holds setup-done
-    require "\"Get Started\" leads to the sign-in page" shows sign-in || return 1
+    require "\"Get Started\" leads to the sign-in page" shows sign-in || { screenshot not-sign-in; return 1; }
     screenshot sign-in-after-setup
     copy_text "$ACCESS_KEY_TEXT"
     check "monitoring has begun: an access key copied now raises \"$DETECTED\" / \"$FOUND_ONE\"" \
