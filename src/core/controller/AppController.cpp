@@ -173,16 +173,16 @@ QString AppController::detectionNotificationBody(const policy::ScanResult& resul
 void AppController::onDetection(const ScanResultPtr& result, const QString& text)
 {
     if (result->overallAction == policy::Action::BLOCK || result->overallAction == policy::Action::SANITIZE) {
-        m_platform.postNotification(DETECTED_TITLE, detectionNotificationBody(*result), logFailure());
-        m_platform.showWindow(logFailure());
-        m_platform.focusWindow(logFailure());
+        m_platform.notifications().sendNotification(DETECTED_TITLE, detectionNotificationBody(*result), logFailure());
+        m_platform.window().show(logFailure());
+        m_platform.window().setFocus(logFailure());
     }
     m_state.setCurrentDetection(result, text);
 }
 
 void AppController::onTooLarge()
 {
-    m_platform.postNotification(TOO_LARGE_TITLE, TOO_LARGE_BODY, logFailure());
+    m_platform.notifications().sendNotification(TOO_LARGE_TITLE, TOO_LARGE_BODY, logFailure());
 }
 
 AppController::Route AppController::routeFor(const AppState& state)

@@ -29,29 +29,4 @@ void PlatformOperations::checkNotificationPermission(Completion<bool> done)
         });
 }
 
-void PlatformOperations::requestNotificationPermission(Completion<QString> done)
-{
-    m_notifications.requestPermission(std::move(done));
-}
-
-void PlatformOperations::postNotification(const QString& title, const QString& body, Completion<void> done)
-{
-    m_notifications.sendNotification(title, body, std::move(done));
-}
-
-void PlatformOperations::openExternalLink(const QString& url, Completion<void> done)
-{
-    m_links.openUrl(url, std::move(done));
-}
-
-void PlatformOperations::showWindow(Completion<void> done)
-{
-    m_window.show(std::move(done));
-}
-
-void PlatformOperations::focusWindow(Completion<void> done)
-{
-    m_window.setFocus(std::move(done));
-}
-
 } // namespace corvane::core

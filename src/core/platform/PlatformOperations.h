@@ -1,7 +1,7 @@
 #pragma once
 
-// The platform operations the controller and the pages use: notification permission and posting,
-// the window, and links. Thin wrappers over the shell's facilities.
+// The platform as the controller and the pages see it: the notification, window and link
+// facilities, and the one operation with logic of its own, whether notifications are allowed.
 
 #include "core/async/Outcome.h"
 #include "core/platform/LinkFacility.h"
@@ -22,13 +22,11 @@ public:
     // Whether notifications are allowed: the facility's decided state, or, while it is still
     // undecided ("default"), the system's answer.
     void checkNotificationPermission(Completion<bool> done);
-    // Asks the user; yields the resulting state ("granted" means allowed).
-    void requestNotificationPermission(Completion<QString> done);
-    // Posts without checking the permission; completes when handed over, not when shown.
-    void postNotification(const QString& title, const QString& body, Completion<void> done);
-    void openExternalLink(const QString& url, Completion<void> done);
-    void showWindow(Completion<void> done);
-    void focusWindow(Completion<void> done);
+
+    // Posting does not check the permission; a post completes when handed over, not when shown.
+    NotificationFacility& notifications() const { return m_notifications; }
+    WindowFacility& window() const { return m_window; }
+    LinkFacility& links() const { return m_links; }
 
 private:
     NotificationFacility& m_notifications;

@@ -126,7 +126,8 @@ void SetupPageModel::requestPermission()
         return;
     setRequesting(true);
     const int generation = m_generation;
-    m_platform.requestNotificationPermission([page = QPointer(this), generation](const core::Outcome<QString>& answer) {
+    core::NotificationFacility& notifications = m_platform.notifications();
+    notifications.requestPermission([page = QPointer(this), generation](const core::Outcome<QString>& answer) {
         if (!answer.ok())
             core::logError(u"Failed to request notification permission:", answer.failure());
         SetupPageModel* self = page.data();

@@ -7,11 +7,11 @@ namespace corvane::ui {
 void openWebsitePage(core::PlatformOperations& platform, const QString& websiteUrl, QStringView path,
                      QStringView failurePrefix)
 {
-    platform.openExternalLink(websiteUrl + path.toString(),
-                              [prefix = failurePrefix.toString()](const core::Outcome<void>& opened) {
-                                  if (!opened.ok())
-                                      core::logError(prefix, opened.failure());
-                              });
+    platform.links().openUrl(websiteUrl + path.toString(),
+                             [prefix = failurePrefix.toString()](const core::Outcome<void>& opened) {
+                                 if (!opened.ok())
+                                     core::logError(prefix, opened.failure());
+                             });
 }
 
 } // namespace corvane::ui
