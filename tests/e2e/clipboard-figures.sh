@@ -22,7 +22,6 @@ hz=$(getconf CLK_TCK)
 MEASURE_SECONDS=30
 COPIES=10
 
-vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 process_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
 # The main thread is the GUI thread; its task id is the process id. Its time on a CPU, in ns.
 gui_thread_ns() { awk '{print $1}' "/proc/$APP_PID/task/$APP_PID/schedstat"; }

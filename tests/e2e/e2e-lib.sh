@@ -272,6 +272,20 @@ copy_text() {
     copy_file "$file"
 }
 clipboard_size_is() { [ "$(timeout 5 xclip -selection clipboard -o 2>/dev/null | wc -c)" = "$1" ]; }
+clipboard_holds() { timeout 5 xclip -selection clipboard -o 2>/dev/null | grep -qF -- "$1"; }
+clipboard_lacks() { ! clipboard_holds "$1"; }
+
+# The program's main window, for the scripts that look at its pixels or send it keys.
+WINDOW=""
+# pixel_at X Y: the colour of one pixel of WINDOW, as #RRGGBB.
+pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+pixel_is() { [ "$(pixel_at "$1" "$2")" = "$3" ]; }
+# Each page's header has its own colour.
+showing_page() { pixel_is 5 5 "$1"; }
+# Keys go to the focused window: Tab walks the page's controls in order, space presses a button or
+# a switch, Return in a text field submits it.
+press_keys() { xdotool key --delay 150 "$@"; }
+vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 
 notification_count() { wc -l <"$NOTIFY_LOG"; }
 # notifications_since MARK: the JSON lines after the first MARK ones.
@@ -284,6 +298,12 @@ count_notifications_since() {
     notifications_since "$1" | grep -F "\"summary\":\"$2\"" | grep -cF "$body" || true
 }
 notified_since() { [ "$(count_notifications_since "$@")" -ge 1 ]; }
+# nothing_posted_since COUNT: no notification has come after the first COUNT over QUIET_SECONDS (the
+# script sets it).
+nothing_posted_since() {
+    sleep "$QUIET_SECONDS"
+    [ "$(notification_count)" -eq "$1" ]
+}
 
 # copy_to_notification COPIES COPY-COMMAND: copies COPIES distinct access keys, one at a time, with
 # COPY-COMMAND TEXT, each timed from the copy to the moment the notification server received the

@@ -27,7 +27,6 @@ window_of_app_mapped() {
     local id
     id=$(main_window "$APP_PID") && window_mapped "$id"
 }
-vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 memory() { awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} END {printf "%d KiB resident, %d KiB anonymous", r, a}' "/proc/$APP_PID/status"; }
 # The time the program's threads have spent on a processor, in nanoseconds: the scheduler's own
 # account (the clock-tick counts of /proc/PID/stat are too coarse for a program that mostly sleeps).
@@ -99,8 +98,11 @@ printf 'memory after the copies:       %s\n' "$(memory)"
 # The soak: varied 200 KB texts (random letters and digits in words, so every scan differs and the
 # detector's prefilters see a realistic mix); every tenth holds an access key, which opens the
 # review page; the back arrow (Tab, space) returns to the main page.
-pixel_at() { import -window "$1" -crop "1x1+5+5" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-on_main_page() { [ "$(pixel_at "$(main_window "$APP_PID")")" = "#0B363D" ]; }
+on_main_page() {
+    local WINDOW
+    WINDOW=$(main_window "$APP_PID")
+    showing_page "#0B363D"
+}
 # A second launch brings the window forward (and gives way).
 timeout 30 "$BIN/corvane" >/dev/null 2>&1 || true
 sleep 1

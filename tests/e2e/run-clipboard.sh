@@ -28,10 +28,6 @@ TIMED_OUT_LINE="clipboard read timed out"
 REVIEW_SEVERE="#FEF2F2"
 MAIN_HEADER="#0B363D"
 
-WINDOW=""
-pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-showing_page() { [ "$(pixel_at 5 5)" = "$1" ]; }
-vmrss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 app_log() { cat "$ARTIFACTS/corvane-clipboard.log"; }
 timed_out_lines() { app_log | grep -cF "$TIMED_OUT_LINE" || true; }
 logged_timeout() { [ "$(timed_out_lines)" -ge 1 ]; }

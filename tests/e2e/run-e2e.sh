@@ -27,7 +27,6 @@ QUIET_SECONDS=2.5
 # tests beside this one. figures.sh measures how long it really takes.
 WAIT_SECONDS=5
 
-WINDOW=""
 # The colour at the top left of the window tells the pages apart: the review page's header band
 # (red when severe) or the slate header bar of the main page.
 REVIEW_SEVERE="#FEF2F2"
@@ -78,17 +77,6 @@ menu_screenshot() {
 
 window_screenshot() { import -window "$WINDOW" "$ARTIFACTS/$1.png"; }
 
-pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-showing_page() { [ "$(pixel_at 5 5)" = "$1" ]; }
-clipboard_holds() { timeout 5 xclip -selection clipboard -o 2>/dev/null | grep -qF -- "$1"; }
-clipboard_lacks() { ! clipboard_holds "$1"; }
-# Keys go to the focused window: Tab walks the page's controls in order, space presses one.
-press_keys() { xdotool key --delay 150 "$@"; }
-
-nothing_posted_since() {
-    sleep "$QUIET_SECONDS"
-    [ "$(notification_count)" -eq "$1" ]
-}
 
 # (1) A first start: the window centred at its size with its minimum, the tray icon and its menu.
 scenario_fresh_start() {

@@ -90,7 +90,6 @@ SLATE_HEADER="#0B363D"
 PAGE_BACKGROUND="#FFF9F5"
 CARD="#FFFFFF"
 
-WINDOW=""
 
 # --- the isolated set-up --------------------------------------------------------------------------
 
@@ -142,9 +141,6 @@ screenshot() {
     import -window "$WINDOW" "$ARTIFACTS/$(printf '%02d' "$STEP")-$1.png"
 }
 
-pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-pixel_is() { [ "$(pixel_at "$1" "$2")" = "$3" ]; }
-showing_page() { pixel_is 5 5 "$1"; }
 
 # page_is PAGE: the page showing, told by points of the window (x y colour, all must hold):
 #   setup     the notifications tile green (permission granted) and the orange main button at the bottom
@@ -185,17 +181,8 @@ red_pixels_in_card() {
 error_line_shows() { [ "$(red_pixels_in_card)" -ge 20 ]; }
 no_error_line() { [ "$(red_pixels_in_card)" -eq 0 ]; }
 
-clipboard_holds() { timeout 5 xclip -selection clipboard -o 2>/dev/null | grep -qF -- "$1"; }
-clipboard_lacks() { ! clipboard_holds "$1"; }
-# Keys go to the focused window: Tab walks the page's controls in order, space presses a button or
-# a switch, Return in a text field submits it.
-press_keys() { xdotool key --delay 150 "$@"; }
 type_text() { xdotool type --delay 120 "$1"; }
 
-nothing_posted_since() {
-    sleep "$QUIET_SECONDS"
-    [ "$(notification_count)" -eq "$1" ]
-}
 
 request_count() { if [ -f "$REQUESTS" ]; then wc -l <"$REQUESTS"; else echo 0; fi; }
 request_count_is() { [ "$(request_count)" -eq "$1" ]; }
