@@ -243,6 +243,13 @@ private:
     bool m_ignoreCase;
 };
 
+bool isSubset(const CodeUnitSet& a, const CodeUnitSet& b)
+{
+    CodeUnitSet both = b;
+    both.add(a);
+    return both.size() == b.size();
+}
+
 // Runs: the longest stretch of consecutive units from one set that every match contains.
 class RunAnalyzer
 {
@@ -287,13 +294,6 @@ public:
 private:
     static bool isUnit(const Node& node) { return node.kind == NodeKind::Literal || node.kind == NodeKind::Class; }
 
-    static bool subset(const CodeUnitSet& a, const CodeUnitSet& b)
-    {
-        CodeUnitSet both = b;
-        both.add(a);
-        return both.size() == b.size();
-    }
-
     // Consecutive unit items extend one run while each item's set lies within the run's set
     // (or contains it, which widens the run); assertions in between do not break it.
     RequiredRun concat(const Node& node)
@@ -315,9 +315,9 @@ private:
             }
             const CodeUnitSet set = unitsMatchedBy(unitRepeat ? child->child() : *child, m_ignoreCase);
             const uint32_t count = unitRepeat ? child->min : 1;
-            if (current.length && subset(set, current.set)) {
+            if (current.length && isSubset(set, current.set)) {
                 current.length += count;
-            } else if (current.length && subset(current.set, set)) {
+            } else if (current.length && isSubset(current.set, set)) {
                 current = { set, current.length + count };
             } else {
                 current = { set, count };
@@ -331,6 +331,35 @@ private:
 
     bool m_ignoreCase;
 };
+
+// Whether every match is `run.length` units of `run.set` followed by no unit of that set, as in
+// "(?<!X)[set]{40}(?![set])": such a match is the last `run.length` units of a maximal run.
+bool matchEndsAtRunEnd(const Node& root, const RequiredRun& run, bool ignoreCase)
+{
+    if (root.kind != NodeKind::Concat || root.children.empty())
+        return false;
+    const Node& last = *root.children.back();
+    const bool followedByNoRunUnit = last.kind == NodeKind::LookAround && last.negative && !last.behind
+        && (last.child().kind == NodeKind::Literal || last.child().kind == NodeKind::Class)
+        && isSubset(run.set, unitsMatchedBy(last.child(), ignoreCase));
+    if (!followedByNoRunUnit)
+        return false;
+    uint64_t length = 0;
+    for (const auto& child : root.children) {
+        if (isZeroWidth(*child))
+            continue;
+        const bool repeat = child->kind == NodeKind::Repeat;
+        const Node& unit = repeat ? child->child() : *child;
+        if (unit.kind != NodeKind::Literal && unit.kind != NodeKind::Class)
+            return false;
+        if (repeat && child->min != child->max)
+            return false;
+        if (!isSubset(unitsMatchedBy(unit, ignoreCase), run.set))
+            return false;
+        length += repeat ? child->min : 1;
+    }
+    return length == run.length;
+}
 
 // The longest match the node can make, saturating at UNBOUNDED.
 constexpr uint64_t UNBOUNDED = UINT32_MAX;
@@ -411,6 +440,7 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
     if (!selectiveLiteral && run.length >= MIN_USEFUL_RUN && !run.set.isAll())
         filter.m_run = std::move(run);
     filter.m_maxLength = static_cast<uint32_t>(maxLength(*ast.root));
+    filter.m_endsAtRunEnd = filter.m_run.length && matchEndsAtRunEnd(*ast.root, filter.m_run, ignoreCase);
     return filter;
 }
 

@@ -50,12 +50,16 @@ public:
     const RequiredRun& requiredRun() const { return m_run; }
     // The longest a match can be, or UINT32_MAX when unbounded.
     uint32_t maxMatchLength() const { return m_maxLength; }
+    // Every match is the last requiredRun().length units of a maximal run of its set, so only one
+    // start per run needs a search.
+    bool endsAtRunEnd() const { return m_endsAtRunEnd; }
 
 private:
     std::vector<std::vector<std::u16string>> m_required;
     bool m_ignoreAsciiCase = false;
     RequiredRun m_run;
     uint32_t m_maxLength = UINT32_MAX;
+    bool m_endsAtRunEnd = false;
 };
 
 } // namespace corvane::regex

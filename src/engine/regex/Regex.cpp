@@ -337,7 +337,8 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         return result;
     }
     // A match of at most L units holding `run.length` units of a run [s, e) starts in
-    // [s - L + 1, e - run.length]; no other start position can match. Overlapping windows are
+    // [s - L + 1, e - run.length]; no other start position can match (only e - run.length when
+    // every match ends where its run ends). Overlapping windows are
     // searched as one. (Merging windows further apart costs more positions searched than calls
     // saved.)
     const uint32_t reach = prefilter.maxMatchLength() - 1;
@@ -351,8 +352,8 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     for (const TextIndex::Run& r : literals.runs(run.set, run.length)) {
         if (r.end - r.start < run.length)
             continue;
-        const uint32_t start = r.start > reach ? r.start - reach : 0;
         const uint32_t end = r.end - run.length;
+        const uint32_t start = prefilter.endsAtRunEnd() ? end : r.start > reach ? r.start - reach : 0;
         if (open && start <= windowEnd) {
             windowEnd = end;
             continue;

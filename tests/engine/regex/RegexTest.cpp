@@ -185,6 +185,12 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
         { u"x\\d{5}y", false, u"ab x12345y x1234y x123456y 12345x12345y", { { 3, 10 }, { 32, 39 } } },
         { u"(?<=ab)\\d{3,4}", false, u"ab123 ab12345 a123 ab12", { { 2, 5 }, { 8, 12 } } },
         { u"[a-z]\\d{4}|\\d{4}[a-z]", false, u"q1234 1234w 123r", { { 0, 5 }, { 6, 11 } } },
+        // A match that must end where its run ends is searched once per run, at its last units.
+        { u"(?<![a-z])[a-z=]{4}(?![a-z=])", false, u"abcd abcde =abcd ab=cd= abc", { { 0, 4 }, { 12, 16 } } },
+        { u"(?<![a-z])[a-z=]{4}(?![a-z=])", false, u"xy==abcd", { { 4, 8 } } },
+        { u"[A-Z]{2}\\d{2}(?![\\w])", true, u"ab12 xab12 ab123 AB12", { { 0, 4 }, { 6, 10 }, { 17, 21 } } },
+        // Not end-anchored: the look-ahead leaves a run unit possible after the match.
+        { u"[a-z]{4}(?![a-y])", false, u"abcdz abcdef", { { 0, 4 }, { 8, 12 } } },
         // A{m,}B+ with A within B is emitted as A{m}B+; the matches stay the same.
         { u"a+[ab]+c", false, u"aaabac aac ac", { { 0, 6 }, { 7, 10 } } },
         { u"\\d{2,}\\w+!", false, u"1234! 12! 123!", { { 0, 5 }, { 10, 14 } } },
