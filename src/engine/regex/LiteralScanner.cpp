@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace corvane::regex {
 
@@ -45,17 +46,23 @@ bool occursAt(const LiteralKey& literal, std::u16string_view text, size_t at)
 
 LiteralScanner::LiteralScanner(std::vector<LiteralKey> literals)
     : m_literals(std::move(literals))
-    , m_bucketOfKey(KEY_COUNT, 0)
-    , m_filed(KEY_COUNT, 0)
+    , m_bucketOfKey(KEY_COUNT, NO_BUCKET)
+    , m_buckets(1)    // NO_BUCKET: no literal,
+    , m_thirdUnits(1) // so no third unit lets a position through
 {
-    auto file = [&](uint32_t key, uint32_t id) {
+    auto file = [&](uint32_t key, uint32_t id, std::optional<uint32_t> third) {
         uint16_t& bucket = m_bucketOfKey[key];
-        if (bucket == 0) {
-            m_buckets.emplace_back();
+        if (bucket == NO_BUCKET) {
             bucket = static_cast<uint16_t>(m_buckets.size());
-            m_filed[key] = 1;
+            m_buckets.emplace_back();
+            m_thirdUnits.emplace_back();
         }
-        m_buckets[bucket - 1].push_back(id);
+        m_buckets[bucket].push_back(id);
+        ThirdUnits& thirds = m_thirdUnits[bucket];
+        if (third)
+            thirds[*third / 64] |= uint64_t { 1 } << (*third % 64);
+        else
+            thirds = { ~uint64_t { 0 }, ~uint64_t { 0 } }; // a literal of one or two units: any third unit
     };
     for (uint32_t id = 0; id < m_literals.size(); ++id) {
         const std::u16string& text = m_literals[id].text;
@@ -64,9 +71,10 @@ LiteralScanner::LiteralScanner(std::vector<LiteralKey> literals)
         const uint32_t first = foldOf(text[0]) << FOLD_BITS;
         if (text.size() == 1) {
             for (uint32_t second = 0; second < (1u << FOLD_BITS); ++second)
-                file(first | second, id);
+                file(first | second, id, std::nullopt);
         } else {
-            file(first | foldOf(text[1]), id);
+            const auto third = text.size() > 2 ? std::optional(foldOf(text[2])) : std::nullopt;
+            file(first | foldOf(text[1]), id, third);
         }
     }
 }
@@ -83,20 +91,25 @@ std::vector<int64_t> LiteralScanner::lastOccurrences(std::u16string_view text) c
     }
     if (missing == 0)
         return last;
-    // Keys that may still lead to a literal not found yet; cleared as their literals are found.
-    std::vector<uint8_t> live = m_filed;
+    // Per bucket, the third units that may still lead to a literal not found yet; emptied once
+    // all of the bucket's literals are found.
+    std::vector<ThirdUnits> live = m_thirdUnits;
     const char16_t* const begin = text.data();
-    const uint8_t* const isLive = live.data();
-    uint32_t next = 0; // the fold of the unit after the position (none after the last one)
+    const uint16_t* const bucketOfKey = m_bucketOfKey.data();
+    // The folds of the two units after the position (0 past the end of the text).
+    uint32_t next = 0;
+    uint32_t afterNext = 0;
     for (const char16_t* unit = begin + text.size(); unit != begin;) {
         const uint32_t fold = foldOf(*--unit);
-        const uint32_t key = fold << FOLD_BITS | next;
+        const uint16_t bucket = bucketOfKey[fold << FOLD_BITS | next];
+        const uint32_t third = afterNext;
+        afterNext = next;
         next = fold;
-        if (!isLive[key])
+        if (!(live[bucket][third / 64] >> (third % 64) & 1))
             continue;
         const auto i = static_cast<size_t>(unit - begin);
         bool anyLeft = false;
-        for (const uint32_t id : m_buckets[m_bucketOfKey[key] - 1]) {
+        for (const uint32_t id : m_buckets[bucket]) {
             if (last[id] >= 0)
                 continue;
             if (occursAt(m_literals[id], text, i)) {
@@ -108,7 +121,7 @@ std::vector<int64_t> LiteralScanner::lastOccurrences(std::u16string_view text) c
             }
         }
         if (!anyLeft)
-            live[key] = 0;
+            live[bucket] = {};
     }
     return last;
 }

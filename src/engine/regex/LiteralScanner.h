@@ -6,17 +6,20 @@
 //
 // How: every position has a key, its unit and the next one folded to seven bits (ASCII lowered,
 // every unit outside ASCII one shared value). A literal is filed under the key of its first two
-// units (a one-unit literal under every key its unit begins). Walking backwards, a position whose
-// key still has a literal not found yet verifies that key's literals there; the first verified
-// occurrence of each is its last. A key whose literals have all been found stops costing anything,
-// so the frequent literals drop out near the end of the text and the walk over the rest reads one
-// table entry per unit; it stops early once every literal has been found.
+// units (a one-unit literal under every key its unit begins), and the key also keeps which folds
+// of the third unit its literals allow. Walking backwards, a position whose key and third unit may
+// still lead to a literal not found yet verifies that key's literals there (so a frequent pair of
+// letters such as "re" costs a verification only before the rare "d" of "redis"); the first
+// verified occurrence of each is its last. A key whose literals have all been found stops costing
+// anything, so the frequent literals drop out near the end of the text and the walk over the rest
+// reads two table entries per unit; it stops early once every literal has been found.
 //
 // Invariants:
 // - a scanner is immutable after construction and may be shared between threads;
 // - literals searched ignoring ASCII case match any case; the others are verified exactly at
 //   each candidate, so both kinds share one table.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,10 +46,14 @@ public:
     std::vector<int64_t> lastOccurrences(std::u16string_view text) const;
 
 private:
+    // A bit per fold of the unit two after a key's position.
+    using ThirdUnits = std::array<uint64_t, 2>;
+    static constexpr uint16_t NO_BUCKET = 0;
+
     std::vector<LiteralKey> m_literals;
-    std::vector<uint16_t> m_bucketOfKey;          // per key: 0, or 1 + its index in m_buckets
-    std::vector<std::vector<uint32_t>> m_buckets; // the literals filed under one key
-    std::vector<uint8_t> m_filed;                 // per key: 1 when some literal is filed under it
+    std::vector<uint16_t> m_bucketOfKey;          // per key: its bucket, or NO_BUCKET
+    std::vector<std::vector<uint32_t>> m_buckets; // per bucket: the literals filed under its key
+    std::vector<ThirdUnits> m_thirdUnits;         // per bucket: the third units its literals begin with
 };
 
 } // namespace corvane::regex
