@@ -15,6 +15,13 @@ constexpr size_t MAX_LENGTH = 64;
 constexpr size_t MAX_CLASS_ALTERNATIVES = 4;
 constexpr size_t MAX_REQUIRED_SETS = 4;
 
+// Patterns whose matches are at most this long search only near the runs they require (a longer
+// reach would merge the windows into most of the text).
+constexpr uint32_t MAX_WINDOWED_MATCH_LENGTH = 4096;
+
+// Lengths of matches saturate here.
+constexpr uint64_t UNBOUNDED = UINT32_MAX;
+
 using StringSet = std::vector<std::u16string>;
 
 struct Info
@@ -332,37 +339,89 @@ private:
     bool m_ignoreCase;
 };
 
-// Whether every match is `run.length` units of `run.set` followed by no unit of that set, as in
-// "(?<!X)[set]{40}(?![set])": such a match is the last `run.length` units of a maximal run.
-bool matchEndsAtRunEnd(const Node& root, const RequiredRun& run, bool ignoreCase)
+// The shortest match the node can make.
+uint64_t minLength(const Node& node)
 {
-    if (root.kind != NodeKind::Concat || root.children.empty())
-        return false;
-    const Node& last = *root.children.back();
-    const bool followedByNoRunUnit = last.kind == NodeKind::LookAround && last.negative && !last.behind
-        && (last.child().kind == NodeKind::Literal || last.child().kind == NodeKind::Class)
-        && isSubset(run.set, unitsMatchedBy(last.child(), ignoreCase));
-    if (!followedByNoRunUnit)
-        return false;
-    uint64_t length = 0;
-    for (const auto& child : root.children) {
-        if (isZeroWidth(*child))
-            continue;
-        const bool repeat = child->kind == NodeKind::Repeat;
-        const Node& unit = repeat ? child->child() : *child;
-        if (unit.kind != NodeKind::Literal && unit.kind != NodeKind::Class)
-            return false;
-        if (repeat && child->min != child->max)
-            return false;
-        if (!isSubset(unitsMatchedBy(unit, ignoreCase), run.set))
-            return false;
-        length += repeat ? child->min : 1;
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Class:
+        return 1;
+    case NodeKind::Group:
+        return minLength(node.child());
+    case NodeKind::Concat: {
+        uint64_t total = 0;
+        for (const auto& child : node.children)
+            total = std::min(UNBOUNDED, total + minLength(*child));
+        return total;
     }
-    return length == run.length;
+    case NodeKind::Alternate: {
+        uint64_t shortest = UNBOUNDED;
+        for (const auto& child : node.children)
+            shortest = std::min(shortest, minLength(*child));
+        return shortest;
+    }
+    case NodeKind::Repeat:
+        return std::min(UNBOUNDED, minLength(node.child()) * node.min);
+    default:
+        return 0; // assertions, look-arounds and back-references (which may match empty)
+    }
+}
+
+bool isUnitItem(const Node& node)
+{
+    return node.kind == NodeKind::Literal || node.kind == NodeKind::Class;
+}
+
+// The units that every match of `items` (in order, or from the last when `fromEnd`) begins with
+// and that all lie in `set`: the minimums of the leading unit items whose units all do.
+uint64_t unitsOfSetAtEdge(const std::vector<const Node*>& items, const CodeUnitSet& set, bool ignoreCase, bool fromEnd)
+{
+    uint64_t units = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const Node& item = *items[fromEnd ? items.size() - 1 - k : k];
+        const bool repeat = item.kind == NodeKind::Repeat && isUnitItem(item.child());
+        if (!repeat && !isUnitItem(item))
+            break;
+        if (!isSubset(unitsMatchedBy(repeat ? item.child() : item, ignoreCase), set))
+            break;
+        units += repeat ? item.min : 1;
+    }
+    return units;
+}
+
+// Where the required run sits in every match. With the run's set S and length L:
+// - Leading: the first L units of a match are in S;
+// - Trailing: the last L units are;
+// - EndOfRun: a match is L units of S followed by no unit of S, as in "(?<!X)[S]{40}(?![S])".
+RunPlace runPlace(const Node& root, const RequiredRun& run, bool ignoreCase)
+{
+    std::vector<const Node*> items; // what the match consumes, in order
+    if (root.kind == NodeKind::Concat) {
+        for (const auto& child : root.children)
+            if (!isZeroWidth(*child))
+                items.push_back(child.get());
+    } else if (!isZeroWidth(root)) {
+        items.push_back(&root);
+    }
+    const uint64_t leading = unitsOfSetAtEdge(items, run.set, ignoreCase, false);
+    const bool allOfFixedLength = std::all_of(items.begin(), items.end(), [](const Node* item) {
+        return isUnitItem(*item) || (item->kind == NodeKind::Repeat && item->min == item->max);
+    });
+    if (root.kind == NodeKind::Concat && allOfFixedLength && leading == run.length && minLength(root) == run.length) {
+        // Every unit of the match is in the set (the leading units are the whole match).
+        const Node& last = *root.children.back();
+        if (last.kind == NodeKind::LookAround && last.negative && !last.behind && isUnitItem(last.child())
+            && isSubset(run.set, unitsMatchedBy(last.child(), ignoreCase)))
+            return RunPlace::EndOfRun;
+    }
+    if (leading >= run.length)
+        return RunPlace::Leading;
+    if (unitsOfSetAtEdge(items, run.set, ignoreCase, true) >= run.length)
+        return RunPlace::Trailing;
+    return RunPlace::Anywhere;
 }
 
 // The longest match the node can make, saturating at UNBOUNDED.
-constexpr uint64_t UNBOUNDED = UINT32_MAX;
 
 uint64_t maxLength(const Node& node)
 {
@@ -440,8 +499,48 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
     if (!selectiveLiteral && run.length >= MIN_USEFUL_RUN && !run.set.isAll())
         filter.m_run = std::move(run);
     filter.m_maxLength = static_cast<uint32_t>(maxLength(*ast.root));
-    filter.m_endsAtRunEnd = filter.m_run.length && matchEndsAtRunEnd(*ast.root, filter.m_run, ignoreCase);
+    filter.m_minLength = static_cast<uint32_t>(minLength(*ast.root));
+    if (filter.m_run.length)
+        filter.m_runPlace = runPlace(*ast.root, filter.m_run, ignoreCase);
     return filter;
+}
+
+bool Prefilter::searchesNearRuns() const
+{
+    return m_run.length > 0 && (m_runPlace == RunPlace::Leading || m_maxLength <= MAX_WINDOWED_MATCH_LENGTH);
+}
+
+std::optional<Prefilter::StartWindow> Prefilter::startsNear(uint32_t runStart, uint32_t runEnd) const
+{
+    const int64_t length = m_run.length;
+    const int64_t start = runStart;
+    const int64_t end = runEnd;
+    if (end - start < length)
+        return std::nullopt;
+    int64_t first = 0;
+    int64_t last = 0;
+    switch (m_runPlace) {
+    case RunPlace::Leading: // the match begins within the run's first end - length units
+        first = start;
+        last = end - length;
+        break;
+    case RunPlace::Trailing: // the match ends in [start + length, end]
+        first = start + length - m_maxLength;
+        last = end - m_minLength;
+        break;
+    case RunPlace::EndOfRun: // the match ends at the run's end
+        first = end - m_maxLength;
+        last = end - m_minLength;
+        break;
+    case RunPlace::Anywhere: // the match holds `length` units of the run somewhere
+        first = start - (m_maxLength - 1);
+        last = end - length;
+        break;
+    }
+    first = std::max<int64_t>(first, 0);
+    if (last < first)
+        return std::nullopt;
+    return StartWindow { static_cast<uint32_t>(first), static_cast<uint32_t>(last) };
 }
 
 int64_t Prefilter::lastPossibleStart(TextIndex& index) const

@@ -19,6 +19,7 @@
 #include "engine/regex/CodeUnitSet.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct RequiredRun
     uint32_t length = 0; // 0: the pattern requires no run
 };
 
+// Where the required run sits in every match (see Prefilter.cpp).
+enum class RunPlace : uint8_t { Anywhere, Leading, Trailing, EndOfRun };
+
 class Prefilter
 {
 public:
@@ -50,16 +54,27 @@ public:
     const RequiredRun& requiredRun() const { return m_run; }
     // The longest a match can be, or UINT32_MAX when unbounded.
     uint32_t maxMatchLength() const { return m_maxLength; }
-    // Every match is the last requiredRun().length units of a maximal run of its set, so only one
-    // start per run needs a search.
-    bool endsAtRunEnd() const { return m_endsAtRunEnd; }
+
+    // Whether a search need only look at the start positions near the maximal runs of the required
+    // run's set (see startsNear).
+    bool searchesNearRuns() const;
+    // The start positions at which a match can begin when the units of its required run lie in the
+    // text's maximal run [runStart, runEnd) of that set; nothing when the run is too short. Every
+    // match begins in the window of one run.
+    struct StartWindow
+    {
+        uint32_t first;
+        uint32_t last;
+    };
+    std::optional<StartWindow> startsNear(uint32_t runStart, uint32_t runEnd) const;
 
 private:
     std::vector<std::vector<std::u16string>> m_required;
     bool m_ignoreAsciiCase = false;
     RequiredRun m_run;
     uint32_t m_maxLength = UINT32_MAX;
-    bool m_endsAtRunEnd = false;
+    uint32_t m_minLength = 0;
+    RunPlace m_runPlace = RunPlace::Anywhere;
 };
 
 } // namespace corvane::regex

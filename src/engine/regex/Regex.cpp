@@ -36,9 +36,6 @@ constexpr uint32_t SEARCH_WINDOW = 2048; // start positions per PCRE2 call of a 
 constexpr uint64_t BOUNDED_CALLOUT_STEPS = 50'000'000;
 constexpr uint64_t CALLOUT_CLOCK_INTERVAL = 256; // a callout may follow a scan over the whole text
 
-// Patterns whose matches are at most this long search only near the runs they require.
-constexpr uint32_t MAX_WINDOWED_MATCH_LENGTH = 4096;
-
 constexpr size_t JIT_STACK_START = 32 * 1024;
 constexpr size_t JIT_STACK_MAX = 4 * 1024 * 1024;
 
@@ -331,17 +328,13 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     };
 
     const Prefilter& prefilter = m_compiled->prefilter;
-    const RequiredRun& run = prefilter.requiredRun();
-    if (run.length == 0 || prefilter.maxMatchLength() > MAX_WINDOWED_MATCH_LENGTH) {
+    if (!prefilter.searchesNearRuns()) {
         searchUpTo(maxStart);
         return result;
     }
-    // A match of at most L units holding `run.length` units of a run [s, e) starts in
-    // [s - L + 1, e - run.length]; no other start position can match (only e - run.length when
-    // every match ends where its run ends). Overlapping windows are
-    // searched as one. (Merging windows further apart costs more positions searched than calls
-    // saved.)
-    const uint32_t reach = prefilter.maxMatchLength() - 1;
+    // Every match begins in the window of the run that holds its required units; overlapping
+    // windows are searched as one. (Merging windows further apart costs more positions searched
+    // than calls saved.)
     bool open = false;
     uint32_t windowStart = 0;
     uint32_t windowEnd = 0;
@@ -349,20 +342,20 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         position = std::max(position, windowStart);
         return position > maxStart || searchUpTo(std::min(maxStart, windowEnd));
     };
+    const RequiredRun& run = prefilter.requiredRun();
     for (const TextIndex::Run& r : literals.runs(run.set, run.length)) {
-        if (r.end - r.start < run.length)
+        const auto window = prefilter.startsNear(r.start, r.end);
+        if (!window)
             continue;
-        const uint32_t end = r.end - run.length;
-        const uint32_t start = prefilter.endsAtRunEnd() ? end : r.start > reach ? r.start - reach : 0;
-        if (open && start <= windowEnd) {
-            windowEnd = end;
+        if (open && window->first <= windowEnd) {
+            windowEnd = std::max(windowEnd, window->last);
             continue;
         }
         if (open && !flush())
             return result;
         open = true;
-        windowStart = start;
-        windowEnd = end;
+        windowStart = window->first;
+        windowEnd = window->last;
     }
     if (open)
         flush();

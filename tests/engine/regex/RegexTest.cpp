@@ -185,6 +185,16 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
         { u"x\\d{5}y", false, u"ab x12345y x1234y x123456y 12345x12345y", { { 3, 10 }, { 32, 39 } } },
         { u"(?<=ab)\\d{3,4}", false, u"ab123 ab12345 a123 ab12", { { 2, 5 }, { 8, 12 } } },
         { u"[a-z]\\d{4}|\\d{4}[a-z]", false, u"q1234 1234w 123r", { { 0, 5 }, { 6, 11 } } },
+        // A run at the start of every match: only starts inside a run are searched, whatever the
+        // match's length.
+        { u"\\d{5}[a-z]+", false, u"123456abc 12345x 1234y 99999", { { 1, 9 }, { 10, 16 } } },
+        // A run at the end of every match: only starts that reach a run's end are searched.
+        { u"[a-z]{1,3}-?\\d{4}", false, u"ab-1234 x12345 abcd-123 q9876", { { 0, 7 }, { 8, 13 }, { 24, 29 } } },
+        { u"x\\d{4}", false, u"x123456 x123 yx1234", { { 0, 5 }, { 14, 19 } } },
+        { u"\\b[A-Z]{1,2}\\d{6,9}\\b",
+          false,
+          u"AB1234567 A123456 ABC1234567 Z12345678901 Q123456",
+          { { 0, 9 }, { 10, 17 }, { 42, 49 } } },
         // A match that must end where its run ends is searched once per run, at its last units.
         { u"(?<![a-z])[a-z=]{4}(?![a-z=])", false, u"abcd abcde =abcd ab=cd= abc", { { 0, 4 }, { 12, 16 } } },
         { u"(?<![a-z])[a-z=]{4}(?![a-z=])", false, u"xy==abcd", { { 4, 8 } } },
