@@ -421,6 +421,29 @@ RunPlace runPlace(const Node& root, const RequiredRun& run, bool ignoreCase)
     return RunPlace::Anywhere;
 }
 
+// A pattern beginning with X{min,max} and then one unit outside X (look-arounds and assertions
+// around them only narrow the matches further).
+std::optional<Prefilter::RunBeforeUnit> leadingRunBeforeUnit(const Node& root, bool ignoreCase)
+{
+    if (root.kind != NodeKind::Concat)
+        return std::nullopt;
+    std::vector<const Node*> items;
+    for (const auto& child : root.children)
+        if (!isZeroWidth(*child))
+            items.push_back(child.get());
+    if (items.size() < 2)
+        return std::nullopt;
+    const Node& repeat = *items[0];
+    const Node& next = *items[1];
+    if (repeat.kind != NodeKind::Repeat || repeat.min == 0 || !isUnitItem(repeat.child()) || !isUnitItem(next))
+        return std::nullopt;
+    const CodeUnitSet set = unitsMatchedBy(repeat.child(), ignoreCase);
+    const CodeUnitSet unit = unitsMatchedBy(next, ignoreCase);
+    if (unit.size() != 1 || set.contains(unit.ranges().front().lo))
+        return std::nullopt;
+    return Prefilter::RunBeforeUnit { set, repeat.min, repeat.max, unit.ranges().front().lo };
+}
+
 // The longest match the node can make, saturating at UNBOUNDED.
 
 uint64_t maxLength(const Node& node)
@@ -502,6 +525,7 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
     filter.m_minLength = static_cast<uint32_t>(minLength(*ast.root));
     if (filter.m_run.length)
         filter.m_runPlace = runPlace(*ast.root, filter.m_run, ignoreCase);
+    filter.m_runBeforeUnit = leadingRunBeforeUnit(*ast.root, ignoreCase);
     return filter;
 }
 
@@ -541,6 +565,19 @@ std::optional<Prefilter::StartWindow> Prefilter::startsNear(uint32_t runStart, u
     if (last < first)
         return std::nullopt;
     return StartWindow { static_cast<uint32_t>(first), static_cast<uint32_t>(last) };
+}
+
+std::optional<Prefilter::StartWindow> Prefilter::startsBefore(std::u16string_view text, uint32_t unitAt) const
+{
+    const RunBeforeUnit& lead = *m_runBeforeUnit;
+    // The run of the set that ends at the unit, looked at no further back than the repeat reaches.
+    const uint32_t reach = lead.max == REPEAT_INFINITE ? unitAt : std::min(unitAt, lead.max);
+    uint32_t first = unitAt;
+    while (unitAt - first < reach && lead.set.contains(text[first - 1]))
+        --first;
+    if (unitAt - first < lead.min)
+        return std::nullopt;
+    return StartWindow { first, unitAt - lead.min };
 }
 
 int64_t Prefilter::lastPossibleStart(TextIndex& index) const

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::regex {
@@ -68,6 +69,21 @@ public:
     };
     std::optional<StartWindow> startsNear(uint32_t runStart, uint32_t runEnd) const;
 
+    // A pattern that begins with a repeat of one set followed by one unit outside it, as the
+    // address part of "[a-z.]+@...": every match begins in the run of the set that ends at an
+    // occurrence of the unit. Absent when the pattern does not begin so.
+    struct RunBeforeUnit
+    {
+        CodeUnitSet set;
+        uint32_t min = 0;
+        uint32_t max = 0; // REPEAT_INFINITE when unbounded
+        char16_t unit = 0;
+    };
+    const std::optional<RunBeforeUnit>& runBeforeUnit() const { return m_runBeforeUnit; }
+    // The start positions of the matches whose leading repeat ends at `unitAt`, an occurrence of
+    // the unit, in `text`; nothing when the run before it is too short.
+    std::optional<StartWindow> startsBefore(std::u16string_view text, uint32_t unitAt) const;
+
 private:
     std::vector<std::vector<std::u16string>> m_required;
     bool m_ignoreAsciiCase = false;
@@ -75,6 +91,7 @@ private:
     uint32_t m_maxLength = UINT32_MAX;
     uint32_t m_minLength = 0;
     RunPlace m_runPlace = RunPlace::Anywhere;
+    std::optional<RunBeforeUnit> m_runBeforeUnit;
 };
 
 } // namespace corvane::regex

@@ -328,13 +328,14 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     };
 
     const Prefilter& prefilter = m_compiled->prefilter;
-    if (!prefilter.searchesNearRuns()) {
+    const bool nearRuns = prefilter.searchesNearRuns();
+    if (!nearRuns && !prefilter.runBeforeUnit()) {
         searchUpTo(maxStart);
         return result;
     }
-    // Every match begins in the window of the run that holds its required units; overlapping
-    // windows are searched as one. (Merging windows further apart costs more positions searched
-    // than calls saved.)
+    // Every match begins in one of the windows, which come in text order; overlapping windows are
+    // searched as one. (Merging windows further apart costs more positions searched than calls
+    // saved.)
     bool open = false;
     uint32_t windowStart = 0;
     uint32_t windowEnd = 0;
@@ -342,20 +343,34 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         position = std::max(position, windowStart);
         return position > maxStart || searchUpTo(std::min(maxStart, windowEnd));
     };
-    const RequiredRun& run = prefilter.requiredRun();
-    for (const TextIndex::Run& r : literals.runs(run.set, run.length)) {
-        const auto window = prefilter.startsNear(r.start, r.end);
+    // False when the iteration must end.
+    auto add = [&](const std::optional<Prefilter::StartWindow>& window) {
         if (!window)
-            continue;
+            return true;
         if (open && window->first <= windowEnd) {
             windowEnd = std::max(windowEnd, window->last);
-            continue;
+            return true;
         }
         if (open && !flush())
-            return result;
+            return false;
         open = true;
         windowStart = window->first;
         windowEnd = window->last;
+        return true;
+    };
+    if (nearRuns) {
+        const RequiredRun& run = prefilter.requiredRun();
+        for (const TextIndex::Run& r : literals.runs(run.set, run.length))
+            if (!add(prefilter.startsNear(r.start, r.end)))
+                return result;
+    } else {
+        // A match beginning at maxStart at the latest has its unit no further on than the repeat reaches.
+        const char16_t unit = prefilter.runBeforeUnit()->unit;
+        const uint64_t lastUnit = uint64_t { maxStart } + prefilter.runBeforeUnit()->max;
+        for (size_t at = TextIndex::find(text, unit, 0); at < text.size() && at <= lastUnit;
+             at = TextIndex::find(text, unit, at + 1))
+            if (!add(prefilter.startsBefore(text, static_cast<uint32_t>(at))))
+                return result;
     }
     if (open)
         flush();

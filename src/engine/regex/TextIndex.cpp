@@ -1,6 +1,7 @@
 #include "engine/regex/TextIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvane::regex {
 
@@ -64,6 +65,28 @@ int64_t TextIndex::lastOccurrence(std::u16string_view literal, bool ignoreAsciiC
     const int64_t found = ignoreAsciiCase ? findLast<true>(m_text, key) : findLast<false>(m_text, key);
     cache.emplace(std::move(key), found);
     return found;
+}
+
+size_t TextIndex::find(std::u16string_view text, char16_t unit, size_t from)
+{
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__GNUC__) // GCC and Clang: eight units at a time, a block without the unit costing one comparison
+    using Block = uint16_t __attribute__((vector_size(16)));
+    for (; i + 8 <= n; i += 8) {
+        Block block;
+        std::memcpy(&block, text.data() + i, sizeof block);
+        const auto equal = block == unit;
+        uint64_t halves[2];
+        std::memcpy(halves, &equal, sizeof halves);
+        if (halves[0] | halves[1])
+            break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (text[i] == unit)
+            return i;
+    return n;
 }
 
 const std::vector<TextIndex::Run>& TextIndex::runs(const CodeUnitSet& set, uint32_t minLength)

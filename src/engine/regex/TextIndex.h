@@ -38,6 +38,9 @@ public:
     };
     const std::vector<Run>& runs(const CodeUnitSet& set, uint32_t minLength);
 
+    // The index of the first `unit` in `text` at or after `from`, or text.size().
+    static size_t find(std::u16string_view text, char16_t unit, size_t from);
+
 private:
     void runScanner();
 

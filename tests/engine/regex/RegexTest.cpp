@@ -1,4 +1,5 @@
 #include "engine/regex/Regex.h"
+#include "engine/regex/TextIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,12 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
           false,
           u"AB1234567 A123456 ABC1234567 Z12345678901 Q123456",
           { { 0, 9 }, { 10, 17 }, { 42, 49 } } },
+        // A repeat followed by a unit outside it: only the runs that end at that unit are searched,
+        // the last one included.
+        { u"[a-z.]+@[a-z]+\\.[a-z]{2,}", false, u"x a.b@c.de f@g.hi", { { 2, 10 }, { 11, 17 } } },
+        { u"[a-z]{1,3}@x", false, u"abcd@x ab@x @x", { { 1, 6 }, { 7, 11 } } },
+        { u"(?<![a-z])[a-z]+:\\d", false, u"ab:1 abc:x a:2:3", { { 0, 4 }, { 11, 14 } } },
+        { u"[a-z@]+@", false, u"ab@@c@", { { 0, 6 } } },
         // A match that must end where its run ends is searched once per run, at its last units.
         { u"(?<![a-z])[a-z=]{4}(?![a-z=])", false, u"abcd abcde =abcd ab=cd= abc", { { 0, 4 }, { 12, 16 } } },
         { u"(?<![a-z])[a-z=]{4}(?![a-z=])", false, u"xy==abcd", { { 4, 8 } } },
@@ -222,4 +229,22 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
 TEST(RegexJitTest, TheJitCompilerWorksHere)
 {
     EXPECT_TRUE(corvane::regex::Regex::jitAvailable());
+}
+
+TEST(TextIndexTest, FindsEachOccurrenceOfAUnitInTurn)
+{
+    // Occurrences on both sides of the eight-unit blocks, at the very end, and in a short tail.
+    std::u16string text(37, u'a');
+    const std::vector<size_t> at { 0, 7, 8, 15, 23, 36 };
+    for (const size_t i : at)
+        text[i] = u'@';
+    text[20] = static_cast<char16_t>(u'@' + 0x100); // the same low byte is no occurrence
+    std::vector<size_t> found;
+    for (size_t i = corvane::regex::TextIndex::find(text, u'@', 0); i < text.size();
+         i = corvane::regex::TextIndex::find(text, u'@', i + 1))
+        found.push_back(i);
+    EXPECT_EQ(found, at);
+    EXPECT_EQ(corvane::regex::TextIndex::find(text, u'#', 0), text.size());
+    EXPECT_EQ(corvane::regex::TextIndex::find(text, u'@', text.size()), text.size());
+    EXPECT_EQ(corvane::regex::TextIndex::find(u"", u'@', 0), 0u);
 }
