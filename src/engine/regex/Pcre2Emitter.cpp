@@ -2,7 +2,9 @@
 
 #include "engine/regex/CaseFolding.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace corvane::regex {
 
@@ -121,34 +123,15 @@ public:
             emitClass(node.set, node.negated);
             return true;
         case NodeKind::Concat:
-            for (size_t i = 0; i < node.children.size(); ++i) {
-                const auto& child = node.children[i];
-                if (i + 1 < node.children.size() && absorbedBy(*child, *node.children[i + 1])) {
-                    emitRepeatCount(*child, child->min);
-                    continue;
-                }
-                if (child->kind == NodeKind::Alternate) {
-                    m_out += u"(?:";
-                    if (!emit(*child))
-                        return false;
-                    m_out += u")";
-                } else if (!emit(*child)) {
-                    return false;
-                }
-            }
-            return true;
+            return emitSequence(itemsOf(node));
         case NodeKind::Alternate: {
-            bool first = true;
+            std::vector<Sequence> branches;
             for (const auto& child : node.children) {
                 if (canMatchEmpty(*child))
                     m_jitSafe = false;
-                if (!first)
-                    m_out += u"|";
-                first = false;
-                if (!emit(*child))
-                    return false;
+                branches.push_back(itemsOf(*child));
             }
-            return true;
+            return emitAlternatives(branches);
         }
         case NodeKind::Group:
             m_out += u"(?:";
@@ -188,6 +171,81 @@ public:
     bool jitSafe() const { return m_jitSafe; }
 
 private:
+    using Sequence = std::vector<const Node*>; // what a branch concatenates
+
+    static Sequence itemsOf(const Node& node)
+    {
+        Sequence items;
+        if (node.kind == NodeKind::Concat) {
+            for (const auto& child : node.children)
+                items.push_back(child.get());
+        } else if (node.kind != NodeKind::Empty) {
+            items.push_back(&node);
+        }
+        return items;
+    }
+
+    bool emitSequence(const Sequence& items)
+    {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Node& item = *items[i];
+            if (i + 1 < items.size() && absorbedBy(item, *items[i + 1])) {
+                emitRepeatCount(item, item.min);
+                continue;
+            }
+            if (item.kind == NodeKind::Alternate) {
+                m_out += u"(?:";
+                if (!emit(item))
+                    return false;
+                m_out += u")";
+            } else if (!emit(item)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether a branch can take part in sharing its first unit: it begins with a literal unit and
+    // what follows cannot match the empty string, so the shared alternation gains no empty branch.
+    static bool sharesFirstUnit(const Sequence& branch)
+    {
+        if (branch.size() < 2 || branch[0]->kind != NodeKind::Literal)
+            return false;
+        return std::any_of(branch.begin() + 1, branch.end(), [](const Node* item) { return !canMatchEmpty(*item); });
+    }
+
+    // Adjacent branches that begin with the same literal unit are emitted with that unit once:
+    // "street|st|avenue|ave" as "s(?:treet|t)|a(?:venue|ve)". The branches are still tried in
+    // their order, so the matches are the same; a position where none can begin is ruled out by
+    // one comparison per group instead of one per branch.
+    bool emitAlternatives(const std::vector<Sequence>& branches)
+    {
+        for (size_t i = 0; i < branches.size();) {
+            size_t end = i + 1;
+            if (sharesFirstUnit(branches[i]))
+                while (end < branches.size() && sharesFirstUnit(branches[end])
+                       && branches[end][0]->unit == branches[i][0]->unit)
+                    ++end;
+            if (i > 0)
+                m_out += u"|";
+            if (end - i < 2) {
+                if (!emitSequence(branches[i]))
+                    return false;
+            } else {
+                emitLiteral(branches[i][0]->unit);
+                std::vector<Sequence> rests;
+                for (size_t k = i; k < end; ++k)
+                    rests.emplace_back(branches[k].begin() + 1, branches[k].end());
+                m_out += u"(?:";
+                if (!emitAlternatives(rests))
+                    return false;
+                m_out += u")";
+            }
+            i = end;
+        }
+        return true;
+    }
+
     static bool isGreedyUnboundedUnitRepeat(const Node& node)
     {
         return node.kind == NodeKind::Repeat && node.greedy && node.max == REPEAT_INFINITE && node.min >= 1

@@ -9,7 +9,8 @@
 // outside ASCII is written as \x{...}, and under the case-insensitive flag (emitted as
 // PCRE2_CASELESS, which in this mode folds ASCII letters only) each non-ASCII code unit and class
 // carries its case partners explicitly. Groups are emitted without capturing: only the whole
-// match counts.
+// match counts. Adjacent alternatives that begin with the same literal unit share it, which keeps
+// their order and saves PCRE2 a comparison per alternative at every position it tries.
 //
 // Some trees have no equivalent here; emit() then answers std::nullopt and the caller runs the
 // tree on the backtracker instead:

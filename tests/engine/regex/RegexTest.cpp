@@ -107,6 +107,12 @@ const SpanCase SPAN_CASES[] = {
     { "$", false, "", { { 0, 0 } } },
     { "^", false, "ab", { { 0, 0 } } },
     { "\\b", false, "ab cd", { { 0, 0 }, { 2, 2 }, { 3, 3 }, { 5, 5 } } },
+    // Branches sharing a first unit are still tried in their order.
+    { "st|street", false, "street st", { { 0, 2 }, { 7, 9 } } },
+    { "street|st", true, "STREET st", { { 0, 6 }, { 7, 9 } } },
+    { "(?:ab|ac|a)c", false, "abc acc ac", { { 0, 3 }, { 4, 7 }, { 8, 10 } } },
+    { "x(?:ab?|ac)+y", false, "xaacy xabacy", { { 0, 5 }, { 6, 12 } } },
+    { "(?:ab|ab)*c|abd", false, "ababc abd", { { 0, 5 }, { 6, 9 } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialect, RegexSpans, testing::ValuesIn(SPAN_CASES));
