@@ -367,6 +367,9 @@ uint64_t minLength(const Node& node)
     }
 }
 
+// Where the required run sits in every match (see runPlace).
+enum class RunPlace : uint8_t { Anywhere, Leading, Trailing, EndOfRun };
+
 bool isUnitItem(const Node& node)
 {
     return node.kind == NodeKind::Literal || node.kind == NodeKind::Class;
@@ -441,7 +444,10 @@ std::optional<Prefilter::RunBeforeUnit> leadingRunBeforeUnit(const Node& root, b
     const CodeUnitSet unit = unitsMatchedBy(next, ignoreCase);
     if (unit.size() != 1 || set.contains(unit.ranges().front().lo))
         return std::nullopt;
-    return Prefilter::RunBeforeUnit { set, repeat.min, repeat.max, unit.ranges().front().lo };
+    Prefilter::RunBeforeUnit lead { set, {}, repeat.min, repeat.max, unit.ranges().front().lo };
+    for (char16_t c = 0; c < 128; ++c)
+        lead.asciiMembers[c] = set.contains(c);
+    return lead;
 }
 
 // The longest match the node can make, saturating at UNBOUNDED.
@@ -523,48 +529,30 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
         filter.m_run = std::move(run);
     filter.m_maxLength = static_cast<uint32_t>(maxLength(*ast.root));
     filter.m_minLength = static_cast<uint32_t>(minLength(*ast.root));
-    if (filter.m_run.length)
-        filter.m_runPlace = runPlace(*ast.root, filter.m_run, ignoreCase);
+    if (filter.m_run.length) {
+        // The window of starts near a run [start, end) of the set, for a run of `length` units:
+        const int64_t length = filter.m_run.length;
+        const int64_t longest = filter.m_maxLength;
+        const int64_t shortest = filter.m_minLength;
+        const RunPlace place = runPlace(*ast.root, filter.m_run, ignoreCase);
+        switch (place) {
+        case RunPlace::Leading: // the match begins within the run's first end - length units
+            filter.m_window = { false, 0, length };
+            break;
+        case RunPlace::Trailing: // the match ends in [start + length, end]
+            filter.m_window = { false, length - longest, shortest };
+            break;
+        case RunPlace::EndOfRun: // the match ends at the run's end
+            filter.m_window = { true, -longest, shortest };
+            break;
+        case RunPlace::Anywhere: // the match holds `length` units of the run somewhere
+            filter.m_window = { false, -(longest - 1), length };
+            break;
+        }
+        filter.m_searchesNearRuns = place == RunPlace::Leading || filter.m_maxLength <= MAX_WINDOWED_MATCH_LENGTH;
+    }
     filter.m_runBeforeUnit = leadingRunBeforeUnit(*ast.root, ignoreCase);
     return filter;
-}
-
-bool Prefilter::searchesNearRuns() const
-{
-    return m_run.length > 0 && (m_runPlace == RunPlace::Leading || m_maxLength <= MAX_WINDOWED_MATCH_LENGTH);
-}
-
-std::optional<Prefilter::StartWindow> Prefilter::startsNear(uint32_t runStart, uint32_t runEnd) const
-{
-    const int64_t length = m_run.length;
-    const int64_t start = runStart;
-    const int64_t end = runEnd;
-    if (end - start < length)
-        return std::nullopt;
-    int64_t first = 0;
-    int64_t last = 0;
-    switch (m_runPlace) {
-    case RunPlace::Leading: // the match begins within the run's first end - length units
-        first = start;
-        last = end - length;
-        break;
-    case RunPlace::Trailing: // the match ends in [start + length, end]
-        first = start + length - m_maxLength;
-        last = end - m_minLength;
-        break;
-    case RunPlace::EndOfRun: // the match ends at the run's end
-        first = end - m_maxLength;
-        last = end - m_minLength;
-        break;
-    case RunPlace::Anywhere: // the match holds `length` units of the run somewhere
-        first = start - (m_maxLength - 1);
-        last = end - length;
-        break;
-    }
-    first = std::max<int64_t>(first, 0);
-    if (last < first)
-        return std::nullopt;
-    return StartWindow { static_cast<uint32_t>(first), static_cast<uint32_t>(last) };
 }
 
 std::optional<Prefilter::StartWindow> Prefilter::startsBefore(std::u16string_view text, uint32_t unitAt) const
@@ -572,8 +560,9 @@ std::optional<Prefilter::StartWindow> Prefilter::startsBefore(std::u16string_vie
     const RunBeforeUnit& lead = *m_runBeforeUnit;
     // The run of the set that ends at the unit, looked at no further back than the repeat reaches.
     const uint32_t reach = lead.max == REPEAT_INFINITE ? unitAt : std::min(unitAt, lead.max);
+    auto inSet = [&](char16_t unit) { return unit < 128 ? lead.asciiMembers.test(unit) : lead.set.contains(unit); };
     uint32_t first = unitAt;
-    while (unitAt - first < reach && lead.set.contains(text[first - 1]))
+    while (unitAt - first < reach && inSet(text[first - 1]))
         --first;
     if (unitAt - first < lead.min)
         return std::nullopt;

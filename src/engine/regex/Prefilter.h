@@ -18,6 +18,8 @@
 #include "engine/regex/Ast.h"
 #include "engine/regex/CodeUnitSet.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +39,6 @@ struct RequiredRun
     uint32_t length = 0; // 0: the pattern requires no run
 };
 
-// Where the required run sits in every match (see Prefilter.cpp).
-enum class RunPlace : uint8_t { Anywhere, Leading, Trailing, EndOfRun };
-
 class Prefilter
 {
 public:
@@ -58,7 +57,7 @@ public:
 
     // Whether a search need only look at the start positions near the maximal runs of the required
     // run's set (see startsNear).
-    bool searchesNearRuns() const;
+    bool searchesNearRuns() const { return m_searchesNearRuns; }
     // The start positions at which a match can begin when the units of its required run lie in the
     // text's maximal run [runStart, runEnd) of that set; nothing when the run is too short. Every
     // match begins in the window of one run.
@@ -67,7 +66,17 @@ public:
         uint32_t first;
         uint32_t last;
     };
-    std::optional<StartWindow> startsNear(uint32_t runStart, uint32_t runEnd) const;
+    std::optional<StartWindow> startsNear(uint32_t runStart, uint32_t runEnd) const
+    {
+        if (runEnd - runStart < m_run.length)
+            return std::nullopt;
+        const int64_t first
+            = std::max<int64_t>(int64_t { m_window.firstFromEnd ? runEnd : runStart } + m_window.firstOffset, 0);
+        const int64_t last = int64_t { runEnd } - m_window.lastBeforeEnd;
+        if (last < first)
+            return std::nullopt;
+        return StartWindow { static_cast<uint32_t>(first), static_cast<uint32_t>(last) };
+    }
 
     // A pattern that begins with a repeat of one set followed by one unit outside it, as the
     // address part of "[a-z.]+@...": every match begins in the run of the set that ends at an
@@ -75,6 +84,7 @@ public:
     struct RunBeforeUnit
     {
         CodeUnitSet set;
+        std::bitset<128> asciiMembers; // the set's members below 128, for a quick look
         uint32_t min = 0;
         uint32_t max = 0; // REPEAT_INFINITE when unbounded
         char16_t unit = 0;
@@ -90,7 +100,13 @@ private:
     RequiredRun m_run;
     uint32_t m_maxLength = UINT32_MAX;
     uint32_t m_minLength = 0;
-    RunPlace m_runPlace = RunPlace::Anywhere;
+    bool m_searchesNearRuns = false;
+    struct
+    {
+        bool firstFromEnd = false; // the first start is counted from the run's end, not its start
+        int64_t firstOffset = 0;
+        int64_t lastBeforeEnd = 0; // the last start is this many units before the run's end
+    } m_window;
     std::optional<RunBeforeUnit> m_runBeforeUnit;
 };
 
