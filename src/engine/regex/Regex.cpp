@@ -1,6 +1,7 @@
 #include "engine/regex/Regex.h"
 
 #include "engine/regex/Backtracker.h"
+#include "engine/regex/CaseFolding.h"
 #include "engine/regex/Parser.h"
 #include "engine/regex/Pcre2Emitter.h"
 #include "engine/regex/Prefilter.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace corvane::regex {
 
@@ -78,6 +80,18 @@ struct MatchResources
 
 } // namespace
 
+// A pattern "A X{m,} B" where A is units of X, as "\d{1,5}\s+[\w\s,]+(?:street|...)...":
+// whatever the start in a run of X, the repeat ends within that run, so B must match at a position
+// in it no earlier than `before` units after the start. When one start fails this way, every later
+// start in the run fails too, which makes a long run cost the square of its length; a run in which
+// B matches nowhere is skipped instead.
+struct RestGuard
+{
+    CodeUnitSet set;
+    uint32_t before = 0; // the fewest units A and the repeat take
+    std::shared_ptr<const CompiledRegex> rest;
+};
+
 struct CompiledRegex
 {
     Backend backend = Backend::None;
@@ -86,6 +100,7 @@ struct CompiledRegex
     std::unique_ptr<pcre2_code, Pcre2CodeDeleter> pcre2;
     std::shared_ptr<const BacktrackProgram> backtracker; // the main back end, or the fallback
     Prefilter prefilter;
+    std::optional<RestGuard> guard;
 };
 
 namespace {
@@ -202,19 +217,57 @@ private:
 
 } // namespace
 
-Regex Regex::compile(std::u16string_view source, RegexOptions options)
+namespace {
+
+// Runs of X at least this long are checked for B before their starts are searched (see RestGuard);
+// shorter ones cost little either way.
+constexpr uint32_t GUARDED_RUN_LENGTH = 1024;
+
+// Searches the starts up to maxStart as `searchUpTo` does, but skips the long runs of the guard's
+// set in which its rest matches nowhere it could.
+template <typename SearchUpTo>
+void searchGuarded(const RestGuard& guard, std::u16string_view text, TextIndex& index, const Deadline* deadline,
+                   uint32_t maxStart, uint32_t& position, SearchUpTo& searchUpTo)
 {
-    Regex regex;
-    ParseResult parsed = parse(source);
-    if (!parsed.ok()) {
-        regex.m_error = parsed.error;
-        return regex;
+    // Whether the rest matches at some position in [from, last] (an evaluation that ran out of its
+    // limits might have: the run is searched).
+    auto restMatches = [&](uint32_t from, uint32_t last) {
+        const CompiledRegex& rest = *guard.rest;
+        const int64_t restLast = rest.prefilter.lastPossibleStart(index);
+        if (restLast < int64_t { from })
+            return false;
+        Searcher searcher(rest, text, deadline);
+        Span found;
+        return searcher.next(from, static_cast<uint32_t>(std::min<int64_t>(last, restLast)), found) != Step::NotFound;
+    };
+    for (const TextIndex::Run& run : index.runs(guard.set, GUARDED_RUN_LENGTH)) {
+        if (run.end - run.start < GUARDED_RUN_LENGTH)
+            continue;
+        if (run.start > maxStart || position > maxStart)
+            break;
+        if (position < run.start && !searchUpTo(run.start - 1))
+            return;
+        if (position >= run.end)
+            continue;
+        const uint64_t from = uint64_t { std::max(position, run.start) } + guard.before;
+        if (from <= run.end && restMatches(static_cast<uint32_t>(from), run.end)) {
+            if (!searchUpTo(std::min(maxStart, run.end - 1)))
+                return;
+        } else {
+            position = run.end; // no start in the run can match
+        }
     }
+    if (position <= maxStart)
+        searchUpTo(maxStart);
+}
+
+std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, ParseError* error)
+{
     auto compiled = std::make_shared<CompiledRegex>();
     compiled->bounded = options.bounded;
-    compiled->prefilter = Prefilter::analyze(parsed.ast, options.ignoreCase);
+    compiled->prefilter = Prefilter::analyze(ast, options.ignoreCase);
 
-    if (auto pattern = emitPcre2(parsed.ast, options.ignoreCase)) {
+    if (auto pattern = emitPcre2(ast, options.ignoreCase)) {
         int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
         uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_NO_UTF_CHECK;
@@ -233,16 +286,83 @@ Regex Regex::compile(std::u16string_view source, RegexOptions options)
     }
 
     // The backtracker runs what PCRE2 cannot, and backs up unbounded patterns.
-    ParseError backtrackError;
     if (compiled->backend == Backend::None || !options.bounded)
-        compiled->backtracker = compileBacktracker(parsed.ast, options.ignoreCase, &backtrackError);
+        compiled->backtracker = compileBacktracker(ast, options.ignoreCase, error);
     if (compiled->backend == Backend::None) {
-        if (!compiled->backtracker) {
-            regex.m_error = backtrackError;
-            return regex;
-        }
+        if (!compiled->backtracker)
+            return nullptr;
         compiled->backend = Backend::Backtracker;
     }
+    return compiled;
+}
+
+bool isUnitItem(const Node& node)
+{
+    return node.kind == NodeKind::Literal || node.kind == NodeKind::Class;
+}
+
+bool isSubsetOf(const CodeUnitSet& a, const CodeUnitSet& b)
+{
+    CodeUnitSet both = b;
+    both.add(a);
+    return both.size() == b.size();
+}
+
+// The guard of "A X{m,} B" (see RestGuard), taking B's nodes out of `ast`, or nothing when the
+// pattern is not of that shape.
+std::optional<RestGuard> takeRestGuard(Ast& ast, RegexOptions options)
+{
+    if (ast.hasBackReferences || ast.root->kind != NodeKind::Concat)
+        return std::nullopt;
+    auto& children = ast.root->children;
+    // A: unit items, each a unit or a repeat of one; their units so far in `seen`.
+    CodeUnitSet seen;
+    uint64_t before = 0;
+    for (size_t i = 0; i + 1 < children.size(); ++i) {
+        const Node& item = *children[i];
+        const bool unitRepeat = item.kind == NodeKind::Repeat && isUnitItem(item.child());
+        if (!isUnitItem(item) && !unitRepeat)
+            return std::nullopt;
+        const CodeUnitSet units = unitsMatchedBy(unitRepeat ? item.child() : item, options.ignoreCase);
+        before += unitRepeat ? item.min : 1;
+        if (unitRepeat && item.max == REPEAT_INFINITE && isSubsetOf(seen, units) && before <= UINT32_MAX) {
+            // X{m,} with every unit of A in X: B is the rest.
+            Ast rest;
+            rest.captureCount = ast.captureCount;
+            rest.root = std::make_unique<Node>();
+            rest.root->kind = NodeKind::Concat;
+            rest.root->offset = children[i + 1]->offset;
+            for (size_t k = i + 1; k < children.size(); ++k)
+                rest.root->children.push_back(std::move(children[k]));
+            children.resize(i + 1);
+            ParseError ignored;
+            auto compiled = build(rest, options, &ignored);
+            if (!compiled)
+                return std::nullopt;
+            return RestGuard { units, static_cast<uint32_t>(before), std::move(compiled) };
+        }
+        seen.add(units);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Regex Regex::compile(std::u16string_view source, RegexOptions options)
+{
+    Regex regex;
+    ParseResult parsed = parse(source);
+    if (!parsed.ok()) {
+        regex.m_error = parsed.error;
+        return regex;
+    }
+    ParseError error;
+    auto compiled = build(parsed.ast, options, &error);
+    if (!compiled) {
+        regex.m_error = error;
+        return regex;
+    }
+    compiled->guard = takeRestGuard(parsed.ast, options);
     regex.m_compiled = std::move(compiled);
     regex.m_error = {};
     return regex;
@@ -330,7 +450,10 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     const Prefilter& prefilter = m_compiled->prefilter;
     const bool nearRuns = prefilter.searchesNearRuns();
     if (!nearRuns && !prefilter.runBeforeUnit()) {
-        searchUpTo(maxStart);
+        if (m_compiled->guard)
+            searchGuarded(*m_compiled->guard, text, literals, deadline, maxStart, position, searchUpTo);
+        else
+            searchUpTo(maxStart);
         return result;
     }
     // Every match begins in one of the windows, which come in text order; overlapping windows are

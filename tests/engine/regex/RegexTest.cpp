@@ -232,6 +232,38 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
 
 } // namespace
 
+// "A X+ B" over runs of X longer than a thousand units: runs where B matches nowhere it could are
+// skipped, and the others give the matches JavaScript gives.
+TEST(Regex, LongRunsWithoutTheirRestAreSkippedAndTheOthersStillMatch)
+{
+    auto repeated = [](std::u16string_view piece, size_t times) {
+        std::u16string out;
+        for (size_t i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const std::u16string ab600 = repeated(u"ab ", 600);
+    const struct
+    {
+        std::u16string text;
+        std::vector<Span> spans; // node's
+    } cases[] = {
+        { u"1 " + ab600 + u"st 123", { { 0, 1808 } } },
+        { u"1 " + ab600 + u"st x", {} },
+        { u"1 " + ab600 + u"st 12.9  st 456", { { 1808, 1817 } } },
+        { u"x 1 " + repeated(u"ab ", 400) + u"rd 777 " + repeated(u"cd ", 400) + u"2 ef st 888", { { 2, 2422 } } },
+        { repeated(u"ab ", 500) + u"7 x st 100 " + repeated(u"ab ", 500) + u"!", { { 1500, 1510 } } },
+    };
+    for (bool bounded : { false, true }) {
+        const Regex re = Regex::compile(u"\\d{1,3}\\s+[a-z0-9\\s]+(?:st|rd)\\s\\d{3}", { .bounded = bounded });
+        for (const auto& c : cases) {
+            const MatchList found = re.findAll(c.text);
+            EXPECT_FALSE(found.failed);
+            EXPECT_EQ(found.spans, c.spans) << "case " << (&c - cases) << (bounded ? ", bounded" : "");
+        }
+    }
+}
+
 TEST(RegexJitTest, TheJitCompilerWorksHere)
 {
     EXPECT_TRUE(corvane::regex::Regex::jitAvailable());
