@@ -450,6 +450,57 @@ std::optional<Prefilter::RunBeforeUnit> leadingRunBeforeUnit(const Node& root, b
     return lead;
 }
 
+// Every unit the node can match (none for assertions and look-arounds), or nothing for a
+// back-reference, which can match anything.
+std::optional<CodeUnitSet> unitsOfSubtree(const Node& node, bool ignoreCase)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Class:
+        return unitsMatchedBy(node, ignoreCase);
+    case NodeKind::Group:
+    case NodeKind::Repeat:
+        return unitsOfSubtree(node.child(), ignoreCase);
+    case NodeKind::Concat:
+    case NodeKind::Alternate: {
+        CodeUnitSet units;
+        for (const auto& child : node.children) {
+            auto childUnits = unitsOfSubtree(*child, ignoreCase);
+            if (!childUnits)
+                return std::nullopt;
+            units.add(*childUnits);
+        }
+        return units;
+    }
+    case NodeKind::BackReference:
+        return std::nullopt;
+    default:
+        return CodeUnitSet {};
+    }
+}
+
+// The first repeat of one set the pattern requires at its top level (at least MIN_USEFUL_RUN
+// units), with every unit a match can hold up to it.
+std::optional<Prefilter::RunInSpan> requiredRunInSpan(const Node& root, bool ignoreCase)
+{
+    if (root.kind != NodeKind::Concat)
+        return std::nullopt;
+    CodeUnitSet span;
+    for (const auto& child : root.children) {
+        auto units = unitsOfSubtree(*child, ignoreCase);
+        if (!units)
+            return std::nullopt;
+        span.add(*units);
+        if (child->kind == NodeKind::Repeat && isUnitItem(child->child()) && child->min >= MIN_USEFUL_RUN) {
+            Prefilter::RunInSpan found { unitsMatchedBy(child->child(), ignoreCase), child->min, span, {} };
+            for (char16_t c = 0; c < 128; ++c)
+                found.asciiInSpan[c] = span.contains(c);
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
 // The longest match the node can make, saturating at UNBOUNDED.
 
 uint64_t maxLength(const Node& node)
@@ -552,6 +603,10 @@ Prefilter Prefilter::analyze(const Ast& ast, bool ignoreCase)
         filter.m_searchesNearRuns = place == RunPlace::Leading || filter.m_maxLength <= MAX_WINDOWED_MATCH_LENGTH;
     }
     filter.m_runBeforeUnit = leadingRunBeforeUnit(*ast.root, ignoreCase);
+    // Runs serve this pattern, but its length is not bounded: the stretch of its units around a
+    // run bounds where a match can begin instead.
+    if (filter.m_run.length && !filter.m_searchesNearRuns)
+        filter.m_runInSpan = requiredRunInSpan(*ast.root, ignoreCase);
     return filter;
 }
 
@@ -567,6 +622,22 @@ std::optional<Prefilter::StartWindow> Prefilter::startsBefore(std::u16string_vie
     if (unitAt - first < lead.min)
         return std::nullopt;
     return StartWindow { first, unitAt - lead.min };
+}
+
+std::optional<Prefilter::StartWindow> Prefilter::startsInSpan(std::u16string_view text, uint32_t runStart,
+                                                              uint32_t runEnd, KnownSpan& known) const
+{
+    const RunInSpan& lead = *m_runInSpan;
+    if (runEnd - runStart < lead.length)
+        return std::nullopt;
+    auto inSpan = [&](char16_t unit) { return unit < 128 ? lead.asciiInSpan.test(unit) : lead.span.contains(unit); };
+    uint32_t first = runStart;
+    while (first > known.to && inSpan(text[first - 1]))
+        --first;
+    if (first == known.to && known.from < known.to)
+        first = known.from; // the stretch goes on through the one known already
+    known = { first, runEnd };
+    return StartWindow { first, runEnd - lead.length };
 }
 
 int64_t Prefilter::lastPossibleStart(TextIndex& index) const

@@ -94,6 +94,29 @@ public:
     // the unit, in `text`; nothing when the run before it is too short.
     std::optional<StartWindow> startsBefore(std::u16string_view text, uint32_t unitAt) const;
 
+    // A pattern of unbounded length whose units, from its start to the end of a run it requires,
+    // all lie in one set, as "\\d{1,5}\\s+[\\w\\s,]+(?:street|...)...\\s+\\d{5}": every match begins in
+    // the stretch of that set around a run of the required one. Absent when the pattern is not so.
+    struct RunInSpan
+    {
+        CodeUnitSet run; // the required run: `length` units of this set
+        uint32_t length = 0;
+        CodeUnitSet span;             // the units from the start of a match to its run
+        std::bitset<128> asciiInSpan; // span's members below 128, for a quick look
+    };
+    const std::optional<RunInSpan>& runInSpan() const { return m_runInSpan; }
+    // [from, to) of the text is known to lie in the span (empty when from == to); each window
+    // extends it, so walking back from the runs costs one pass over the text at most.
+    struct KnownSpan
+    {
+        uint32_t from = 0;
+        uint32_t to = 0;
+    };
+    // The starts of the matches whose required run lies in the maximal run [runStart, runEnd) of
+    // the run's set: from the beginning of the stretch of the span around it to runEnd - length.
+    std::optional<StartWindow> startsInSpan(std::u16string_view text, uint32_t runStart, uint32_t runEnd,
+                                            KnownSpan& known) const;
+
 private:
     std::vector<std::vector<std::u16string>> m_required;
     bool m_ignoreAsciiCase = false;
@@ -108,6 +131,7 @@ private:
         int64_t lastBeforeEnd = 0; // the last start is this many units before the run's end
     } m_window;
     std::optional<RunBeforeUnit> m_runBeforeUnit;
+    std::optional<RunInSpan> m_runInSpan;
 };
 
 } // namespace corvane::regex

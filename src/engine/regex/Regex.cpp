@@ -226,7 +226,7 @@ constexpr uint32_t GUARDED_RUN_LENGTH = 1024;
 // Searches the starts up to maxStart as `searchUpTo` does, but skips the long runs of the guard's
 // set in which its rest matches nowhere it could.
 template <typename SearchUpTo>
-void searchGuarded(const RestGuard& guard, std::u16string_view text, TextIndex& index, const Deadline* deadline,
+bool searchGuarded(const RestGuard& guard, std::u16string_view text, TextIndex& index, const Deadline* deadline,
                    uint32_t maxStart, uint32_t& position, SearchUpTo& searchUpTo)
 {
     // Whether the rest matches at some position in [from, last] (an evaluation that ran out of its
@@ -245,20 +245,19 @@ void searchGuarded(const RestGuard& guard, std::u16string_view text, TextIndex& 
             continue;
         if (run.start > maxStart || position > maxStart)
             break;
-        if (position < run.start && !searchUpTo(run.start - 1))
-            return;
         if (position >= run.end)
             continue;
+        if (position < run.start && !searchUpTo(run.start - 1))
+            return false;
         const uint64_t from = uint64_t { std::max(position, run.start) } + guard.before;
         if (from <= run.end && restMatches(static_cast<uint32_t>(from), run.end)) {
             if (!searchUpTo(std::min(maxStart, run.end - 1)))
-                return;
+                return false;
         } else {
             position = run.end; // no start in the run can match
         }
     }
-    if (position <= maxStart)
-        searchUpTo(maxStart);
+    return position > maxStart || searchUpTo(maxStart);
 }
 
 std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, ParseError* error)
@@ -449,7 +448,7 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
 
     const Prefilter& prefilter = m_compiled->prefilter;
     const bool nearRuns = prefilter.searchesNearRuns();
-    if (!nearRuns && !prefilter.runBeforeUnit()) {
+    if (!nearRuns && !prefilter.runInSpan() && !prefilter.runBeforeUnit()) {
         if (m_compiled->guard)
             searchGuarded(*m_compiled->guard, text, literals, deadline, maxStart, position, searchUpTo);
         else
@@ -464,7 +463,12 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     uint32_t windowEnd = 0;
     auto flush = [&] {
         position = std::max(position, windowStart);
-        return position > maxStart || searchUpTo(std::min(maxStart, windowEnd));
+        if (position > maxStart)
+            return true;
+        const uint32_t last = std::min(maxStart, windowEnd);
+        if (m_compiled->guard && last - position >= GUARDED_RUN_LENGTH)
+            return searchGuarded(*m_compiled->guard, text, literals, deadline, last, position, searchUpTo);
+        return searchUpTo(last);
     };
     // False when the iteration must end.
     auto add = [&](const std::optional<Prefilter::StartWindow>& window) {
@@ -485,6 +489,11 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         const RequiredRun& run = prefilter.requiredRun();
         for (const TextIndex::Run& r : literals.runs(run.set, run.length))
             if (!add(prefilter.startsNear(r.start, r.end)))
+                return result;
+    } else if (const auto& inSpan = prefilter.runInSpan()) {
+        Prefilter::KnownSpan known;
+        for (const TextIndex::Run& r : literals.runs(inSpan->run, inSpan->length))
+            if (!add(prefilter.startsInSpan(text, r.start, r.end, known)))
                 return result;
     } else {
         // A match beginning at maxStart at the latest has its unit no further on than the repeat reaches.

@@ -202,6 +202,17 @@ TEST(Regex, RequiredLiteralsNeverHideAMatch)
           false,
           u"AB1234567 A123456 ABC1234567 Z12345678901 Q123456",
           { { 0, 9 }, { 10, 17 }, { 42, 49 } } },
+        // Unbounded, with every unit up to a required run in one set: only the stretches of that
+        // set around such runs are searched.
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"12 main st 1234", { { 0, 15 } } },
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"x.12 main st 1234", { { 2, 17 } } },
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"12 main. st 1234", {} },
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"1 a st 1234 b rd 5678", { { 0, 21 } } },
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"99 1234 x rd 4321", { { 0, 17 } } },
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"5 ab 1234 ab 1234 ab 1234 st 9999", { { 0, 33 } } },
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"7 a.b st 12345 st 1234", {} },
+        // The match begins in the last digits of one run and needs the next run.
+        { u"\\d{1,3}\\s+[a-z0-9\\s,]+(?:st|rd)\\s+\\d{4}", false, u"ab1234 x st 5678", { { 3, 16 } } },
         // A repeat followed by a unit outside it: only the runs that end at that unit are searched,
         // the last one included.
         { u"[a-z.]+@[a-z]+\\.[a-z]{2,}", false, u"x a.b@c.de f@g.hi", { { 2, 10 }, { 11, 17 } } },
