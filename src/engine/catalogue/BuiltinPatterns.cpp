@@ -125,6 +125,7 @@ std::vector<policy::PatternDefinition> compileRows()
             .pattern = regex::Regex::compile(row.source, { .ignoreCase = row.ignoreCase, .bounded = false }),
             .severity = row.severity,
             .redactionPrefix = row.redactionPrefix,
+            .marker = policy::redactionMarker(row.redactionPrefix),
         });
     }
     return rows;

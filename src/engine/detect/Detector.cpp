@@ -236,7 +236,8 @@ ScanResult Detector::scan(std::u16string_view text) const
         const Rule* rule = governing[static_cast<size_t>(row.category)];
         if (!rule)
             continue;
-        std::vector<DetectionMatch> matches = findMatches(text, row, &index);
+        // The catalogue's rows, and so their markers, live as long as the program.
+        std::vector<DetectionMatch> matches = findMatches(text, row, &index, policy::SharedText::borrowed(row.marker));
         // (The allowlist is asked with views into `text`, which outlive the matches moved about here.)
         if (!m_allowlist.empty())
             std::erase_if(matches, [&](const DetectionMatch& match) {
@@ -312,7 +313,7 @@ std::optional<std::vector<DetectionMatch>> Detector::findCustomMatches(std::u16s
     const regex::MatchList found = custom.pattern.findAll(text, index, &deadline);
     if (found.failed)
         return std::nullopt;
-    const std::u16string marker = policy::redactionMarker(m_rules[custom.ruleIndex].category.text());
+    const policy::SharedText marker(policy::redactionMarker(m_rules[custom.ruleIndex].category.text()));
     std::vector<DetectionMatch> matches;
     for (size_t i = 0; i < found.spans.size(); ++i) {
         if (i % CLOCK_CHECK_MATCHES == CLOCK_CHECK_MATCHES - 1 && deadline.passed())
@@ -328,14 +329,13 @@ std::optional<std::vector<DetectionMatch>> Detector::findCustomMatches(std::u16s
 std::vector<DetectionMatch> Detector::findMatches(std::u16string_view text, const PatternDefinition& row) const
 {
     regex::TextIndex index(text);
-    return findMatches(text, row, &index);
+    return findMatches(text, row, &index, policy::SharedText(policy::redactionMarker(row.redactionPrefix)));
 }
 
 std::vector<DetectionMatch> Detector::findMatches(std::u16string_view text, const PatternDefinition& row,
-                                                  regex::TextIndex* index) const
+                                                  regex::TextIndex* index, const policy::SharedText& marker) const
 {
     const regex::MatchList found = row.pattern.findAll(text, index);
-    const std::u16string marker = policy::redactionMarker(row.redactionPrefix);
     std::vector<DetectionMatch> matches;
     matches.reserve(found.spans.size());
     for (const regex::Span& span : found.spans)

@@ -113,7 +113,7 @@ private:
                                                                          ScanState& state) const;
 
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text, const policy::PatternDefinition& row,
-                                                    regex::TextIndex* index) const;
+                                                    regex::TextIndex* index, const policy::SharedText& marker) const;
     // The compiled custom patterns and allowlist entries, compiled on the first call.
     const Compiled& compiled() const;
     // Passes `problem` to the reporter unless that rule or entry has been reported already.

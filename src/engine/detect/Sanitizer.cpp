@@ -90,11 +90,11 @@ std::u16string sanitize(std::u16string_view text, const std::vector<policy::Dete
     };
     size_t length = 0;
     walk([&](size_t from, size_t to) { length += to - from; },
-         [&](const std::u16string& marker) { length += marker.size(); });
+         [&](std::u16string_view marker) { length += marker.size(); });
     std::u16string result;
     result.reserve(length);
     walk([&](size_t from, size_t to) { result.append(text.substr(from, to - from)); },
-         [&](const std::u16string& marker) { result.append(marker); });
+         [&](std::u16string_view marker) { result.append(marker); });
     return result;
 }
 

@@ -15,9 +15,11 @@
 #include "engine/regex/Regex.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane::policy {
@@ -53,6 +55,56 @@ struct PatternDefinition
     regex::Regex pattern;
     Severity severity = Severity::LOW;
     std::u16string_view redactionPrefix;
+    std::u16string marker; // redactionMarker(redactionPrefix)
+};
+
+// An immutable text that copies share instead of copying it. Every match of one row carries the
+// same marker, so a scan with ten thousand matches holds it once: a built-in row's marker lives as
+// long as the program and is borrowed, any other is counted. Compares by its text.
+class SharedText
+{
+public:
+    SharedText() = default;
+    SharedText(std::u16string text)
+        : m_owner(std::make_shared<const std::u16string>(std::move(text)))
+        , m_view(*m_owner)
+    {
+    }
+    SharedText(const char16_t* text)
+        : SharedText(std::u16string(text))
+    {
+    }
+    // `text` must outlive every copy (static storage).
+    static SharedText borrowed(std::u16string_view text)
+    {
+        SharedText shared;
+        shared.m_view = text;
+        return shared;
+    }
+
+    SharedText(const SharedText&) = default;
+    SharedText& operator=(const SharedText&) = default;
+    // A moved-from text is empty, not a view of what it gave away.
+    SharedText(SharedText&& other) noexcept
+        : m_owner(std::move(other.m_owner))
+        , m_view(std::exchange(other.m_view, {}))
+    {
+    }
+    SharedText& operator=(SharedText&& other) noexcept
+    {
+        m_owner = std::move(other.m_owner);
+        m_view = std::exchange(other.m_view, {});
+        return *this;
+    }
+
+    std::u16string_view view() const { return m_view; }
+    operator std::u16string_view() const { return m_view; }
+
+    friend bool operator==(const SharedText& a, const SharedText& b) { return a.m_view == b.m_view; }
+
+private:
+    std::shared_ptr<const std::u16string> m_owner; // null when borrowed
+    std::u16string_view m_view;
 };
 
 struct DetectionMatch
@@ -60,7 +112,7 @@ struct DetectionMatch
     std::u16string text;
     uint32_t start = 0;
     uint32_t end = 0;
-    std::u16string redactedText;
+    SharedText redactedText;
 
     friend bool operator==(const DetectionMatch&, const DetectionMatch&) = default;
 };
