@@ -421,6 +421,11 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         return result;
     const auto maxStart = static_cast<uint32_t>(std::min<int64_t>(lastStart, static_cast<int64_t>(text.size())));
 
+    // A bounded evaluation without a deadline of its caller gets one for the whole iteration, which
+    // the guard's searches of the rest share.
+    std::optional<Deadline> ownDeadline;
+    if (m_compiled->bounded && !deadline)
+        deadline = &ownDeadline.emplace(Deadline::after(BOUNDED_EVALUATION_CPU_TIME, BOUNDED_EVALUATION_WALL_TIME));
     Searcher searcher(*m_compiled, text, deadline);
     uint32_t position = 0;
     // Collects the matches starting in [position, last]; false when the iteration must end.

@@ -151,13 +151,17 @@ TEST(Regex, BoundedEvaluationOfHostilePatternsEnds)
 {
     const std::u16string as(204800, u'a');
     const std::u16string asThenB = as + u"b";
+    // Many long runs, each checked for a hostile rest before its starts are searched.
+    std::u16string longRuns;
+    for (int i = 0; i < 100; ++i)
+        longRuns += u"x" + std::u16string(1100, u'a') + u"!";
     struct
     {
         const char16_t* pattern;
         const std::u16string* text;
     } cases[] = {
-        { u"(a+)+$", &asThenB }, { u"(x+x+)+y", &as }, { u"(.*a){12}", &asThenB },
-        { u"(a|aa)+c", &as },    { u"(a*)*b", &as },   { u"(?<=(a+)+)c", &asThenB },
+        { u"(a+)+$", &asThenB }, { u"(x+x+)+y", &as },         { u"(.*a){12}", &asThenB },         { u"(a|aa)+c", &as },
+        { u"(a*)*b", &as },      { u"(?<=(a+)+)c", &asThenB }, { u"x[a-z ]+(?:a+)+$", &longRuns },
     };
     for (const auto& c : cases) {
         Regex re = Regex::compile(c.pattern, { .ignoreCase = true, .bounded = true });
