@@ -78,9 +78,9 @@ public:
         return StartWindow { static_cast<uint32_t>(first), static_cast<uint32_t>(last) };
     }
 
-    // A pattern that begins with a repeat of one set followed by one unit outside it, as the
-    // address part of "[a-z.]+@...": every match begins in the run of the set that ends at an
-    // occurrence of the unit. Absent when the pattern does not begin so.
+    // A pattern that begins with a repeat of one set followed by one unit outside it, as the local
+    // part of an e-mail address, "[a-z.]+@...": every match begins in the run of the set that ends
+    // at an occurrence of the unit. Absent when the pattern does not begin so.
     struct RunBeforeUnit
     {
         CodeUnitSet set;
@@ -95,7 +95,7 @@ public:
     std::optional<StartWindow> startsBefore(std::u16string_view text, uint32_t unitAt) const;
 
     // A pattern of unbounded length whose units, from its start to the end of a run it requires,
-    // all lie in one set, as "\\d{1,5}\\s+[\\w\\s,]+(?:street|...)...\\s+\\d{5}": every match begins in
+    // all lie in one set, as "\d{1,5}\s+[\w\s,]+(?:street|...)...\s+\d{5}": every match begins in
     // the stretch of that set around a run of the required one. Absent when the pattern is not so.
     struct RunInSpan
     {
