@@ -65,6 +65,12 @@ struct Node
     const Node& child() const { return *children.front(); }
 };
 
+// A node that matches exactly one code unit.
+inline bool isUnitItem(const Node& node)
+{
+    return node.kind == NodeKind::Literal || node.kind == NodeKind::Class;
+}
+
 struct Ast
 {
     std::unique_ptr<Node> root;

@@ -4,6 +4,13 @@
 
 namespace corvane::regex {
 
+bool CodeUnitSet::includes(const CodeUnitSet& other) const
+{
+    CodeUnitSet both = *this;
+    both.add(other);
+    return both.size() == size();
+}
+
 CodeUnitSet CodeUnitSet::of(char16_t unit)
 {
     return range(unit, unit);

@@ -250,13 +250,6 @@ private:
     bool m_ignoreCase;
 };
 
-bool isSubset(const CodeUnitSet& a, const CodeUnitSet& b)
-{
-    CodeUnitSet both = b;
-    both.add(a);
-    return both.size() == b.size();
-}
-
 // Runs: the longest stretch of consecutive units from one set that every match contains.
 class RunAnalyzer
 {
@@ -277,7 +270,7 @@ public:
         case NodeKind::Repeat:
             if (node.min == 0)
                 return {};
-            if (isUnit(node.child()))
+            if (isUnitItem(node.child()))
                 return { unitsMatchedBy(node.child(), m_ignoreCase), node.min };
             return best(node.child());
         case NodeKind::Concat:
@@ -299,8 +292,6 @@ public:
     }
 
 private:
-    static bool isUnit(const Node& node) { return node.kind == NodeKind::Literal || node.kind == NodeKind::Class; }
-
     // Consecutive unit items extend one run while each item's set lies within the run's set
     // (or contains it, which widens the run); assertions in between do not break it.
     RequiredRun concat(const Node& node)
@@ -314,17 +305,17 @@ private:
         for (const auto& child : node.children) {
             if (isZeroWidth(*child))
                 continue;
-            const bool unitRepeat = child->kind == NodeKind::Repeat && isUnit(child->child());
-            if (!isUnit(*child) && !unitRepeat) {
+            const bool unitRepeat = child->kind == NodeKind::Repeat && isUnitItem(child->child());
+            if (!isUnitItem(*child) && !unitRepeat) {
                 keep(best(*child));
                 current = {};
                 continue;
             }
             const CodeUnitSet set = unitsMatchedBy(unitRepeat ? child->child() : *child, m_ignoreCase);
             const uint32_t count = unitRepeat ? child->min : 1;
-            if (current.length && isSubset(set, current.set)) {
+            if (current.length && current.set.includes(set)) {
                 current.length += count;
-            } else if (current.length && isSubset(current.set, set)) {
+            } else if (current.length && set.includes(current.set)) {
                 current = { set, current.length + count };
             } else {
                 current = { set, count };
@@ -370,11 +361,6 @@ uint64_t minLength(const Node& node)
 // Where the required run sits in every match (see runPlace).
 enum class RunPlace : uint8_t { Anywhere, Leading, Trailing, EndOfRun };
 
-bool isUnitItem(const Node& node)
-{
-    return node.kind == NodeKind::Literal || node.kind == NodeKind::Class;
-}
-
 // The units that every match of `items` (in order, or from the last when `fromEnd`) begins with
 // and that all lie in `set`: the minimums of the leading unit items whose units all do.
 uint64_t unitsOfSetAtEdge(const std::vector<const Node*>& items, const CodeUnitSet& set, bool ignoreCase, bool fromEnd)
@@ -385,7 +371,7 @@ uint64_t unitsOfSetAtEdge(const std::vector<const Node*>& items, const CodeUnitS
         const bool repeat = item.kind == NodeKind::Repeat && isUnitItem(item.child());
         if (!repeat && !isUnitItem(item))
             break;
-        if (!isSubset(unitsMatchedBy(repeat ? item.child() : item, ignoreCase), set))
+        if (!set.includes(unitsMatchedBy(repeat ? item.child() : item, ignoreCase)))
             break;
         units += repeat ? item.min : 1;
     }
@@ -414,7 +400,7 @@ RunPlace runPlace(const Node& root, const RequiredRun& run, bool ignoreCase)
         // Every unit of the match is in the set (the leading units are the whole match).
         const Node& last = *root.children.back();
         if (last.kind == NodeKind::LookAround && last.negative && !last.behind && isUnitItem(last.child())
-            && isSubset(run.set, unitsMatchedBy(last.child(), ignoreCase)))
+            && unitsMatchedBy(last.child(), ignoreCase).includes(run.set))
             return RunPlace::EndOfRun;
     }
     if (leading >= run.length)
@@ -502,7 +488,6 @@ std::optional<Prefilter::RunInSpan> requiredRunInSpan(const Node& root, bool ign
 }
 
 // The longest match the node can make, saturating at UNBOUNDED.
-
 uint64_t maxLength(const Node& node)
 {
     switch (node.kind) {

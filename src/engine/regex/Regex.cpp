@@ -295,18 +295,6 @@ std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, Parse
     return compiled;
 }
 
-bool isUnitItem(const Node& node)
-{
-    return node.kind == NodeKind::Literal || node.kind == NodeKind::Class;
-}
-
-bool isSubsetOf(const CodeUnitSet& a, const CodeUnitSet& b)
-{
-    CodeUnitSet both = b;
-    both.add(a);
-    return both.size() == b.size();
-}
-
 // The guard of "A X{m,} B" (see RestGuard), taking B's nodes out of `ast`, or nothing when the
 // pattern is not of that shape.
 std::optional<RestGuard> takeRestGuard(Ast& ast, RegexOptions options)
@@ -324,7 +312,7 @@ std::optional<RestGuard> takeRestGuard(Ast& ast, RegexOptions options)
             return std::nullopt;
         const CodeUnitSet units = unitsMatchedBy(unitRepeat ? item.child() : item, options.ignoreCase);
         before += unitRepeat ? item.min : 1;
-        if (unitRepeat && item.max == REPEAT_INFINITE && isSubsetOf(seen, units) && before <= UINT32_MAX) {
+        if (unitRepeat && item.max == REPEAT_INFINITE && units.includes(seen) && before <= UINT32_MAX) {
             // X{m,} with every unit of A in X: B is the rest.
             Ast rest;
             rest.captureCount = ast.captureCount;
