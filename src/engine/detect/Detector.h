@@ -83,6 +83,10 @@ public:
     // The whole detection: built-in rows in catalogue order, then custom patterns in rule order.
     policy::ScanResult scan(std::u16string_view text) const;
 
+    // Compiles the custom patterns and REGEX entries now instead of on the first scan (a program that
+    // times its scans, or wants the problems reported before the first text arrives).
+    void compile() const { compiled(); }
+
     // Every match of one row, ascending, each with the row's marker; the allowlist is not consulted.
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text,
                                                     const policy::PatternDefinition& row) const;

@@ -285,12 +285,14 @@ void CorvaneScanProcessTest::statsLinePerInput()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, fixture("clean.txt") + QByteArray("\xf0\x9f\x98\x80 [REDACTED_EMAIL]"));
     const QList<QByteArray> lines = result.err.split('\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY(lines[2].isEmpty());
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[3].isEmpty());
+    static const QRegularExpression COMPILE(QStringLiteral("^compile\\t0\\t\\d+$")); // the default rules
     static const QRegularExpression CLEAN(QStringLiteral("^clean\\.txt\\t49\\t\\d+$"));
     static const QRegularExpression STDIN(QStringLiteral("^-\\t9\\t\\d+$"));
-    QVERIFY2(CLEAN.match(QString::fromUtf8(lines[0])).hasMatch(), lines[0].constData());
-    QVERIFY2(STDIN.match(QString::fromUtf8(lines[1])).hasMatch(), lines[1].constData());
+    QVERIFY2(COMPILE.match(QString::fromUtf8(lines[0])).hasMatch(), lines[0].constData());
+    QVERIFY2(CLEAN.match(QString::fromUtf8(lines[1])).hasMatch(), lines[1].constData());
+    QVERIFY2(STDIN.match(QString::fromUtf8(lines[2])).hasMatch(), lines[2].constData());
 }
 
 void CorvaneScanProcessTest::matchesTheJavaScriptReference_data()
