@@ -23,10 +23,19 @@ void DetectorCache::logProblem(const detect::PatternProblem& problem)
     const QString category = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     const QString subject
         = rule ? QStringLiteral("rule %1 (%2)").arg(position, category) : QStringLiteral("entry %1").arg(position);
-    const QString what = problem.kind == Kind::DoesNotCompile
-        ? QStringLiteral("does not compile")
-        : (rule ? QStringLiteral("ran out of its time in a scan and found nothing")
-                : QStringLiteral("ran out of its time in a scan and accepted nothing more"));
+    QString what;
+    switch (problem.kind) {
+    case Kind::DoesNotCompile:
+        what = QStringLiteral("does not compile");
+        break;
+    case Kind::BeyondLimits:
+        what = QStringLiteral("is beyond the patterns a policy may hold and was not compiled");
+        break;
+    case Kind::GaveUp:
+        what = rule ? QStringLiteral("ran out of its time in a scan and found nothing")
+                    : QStringLiteral("ran out of its time in a scan and accepted nothing more");
+        break;
+    }
     logError(rule ? u"Custom rule skipped:" : u"Allowlist entry skipped:", Failure::error(subject + u' ' + what));
 }
 

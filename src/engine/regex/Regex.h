@@ -64,6 +64,9 @@ public:
     bool ok() const;
     ParseError error() const;
     Backend backend() const;
+    // Whether a bounded pattern runs without a step count inside its searches: it cannot explode
+    // (see BacktrackCost.h), so only its deadline between windows of starts ends it.
+    bool linear() const;
 
     // The literals the prefilter looks for; one of each required set occurs in every match.
     std::vector<LiteralKey> requiredLiterals() const;
