@@ -94,13 +94,14 @@ inline constexpr size_t MAX_POLICY_PATTERN_UNITS = 256 * 1024;
 
 // --- time: a scan (see Detector.h) -----------------------------------------------------------
 
-// Room is left below 100 ms for the built-in rows' allowlist checks, the sanitized copy and a thread
-// that loses the processor now and then.
+// Everything bounded in one scan shares this much of the scanning thread's processor time, so the
+// machine's load cannot take a result away (room is left below 100 ms for the built-in rows'
+// allowlist checks and the sanitized copy); the wall clock ends the scan's bounded work only when
+// the thread has been starved for SCAN_BACKSTOP_WALL.
 inline constexpr auto SCAN_BUDGET_CPU = std::chrono::milliseconds(50);
+inline constexpr auto SCAN_BACKSTOP_WALL = std::chrono::milliseconds(1000);
+// The Explosive REGEX entries and patterns divide this much wall time into the entries' allowances.
 inline constexpr auto SCAN_BUDGET_WALL = std::chrono::milliseconds(70);
-// The Linear patterns' work is bounded on processor time (so the machine's load cannot take their
-// results away); the wall clock ends it only when the scan is starved for this long.
-inline constexpr auto LINEAR_BUDGET_WALL = std::chrono::milliseconds(1000);
 // Whatever is left, each Explosive custom pattern gets at least this much processor time.
 inline constexpr auto CUSTOM_PATTERN_CPU_FLOOR = std::chrono::microseconds(500);
 

@@ -131,8 +131,9 @@ public:
     {
         if (compiled.customs.size() + compiled.regexEntries == 0)
             return; // nothing bounded: the clocks need not be read at all
-        m_deadline = regex::Deadline::after(SCAN_BUDGET_CPU, SCAN_BUDGET_WALL);
-        m_linearDeadline = regex::Deadline::after(SCAN_BUDGET_CPU, LINEAR_BUDGET_WALL);
+        m_deadline = regex::Deadline::after(SCAN_BUDGET_CPU, SCAN_BACKSTOP_WALL);
+        if (compiled.explosiveClaimants > 0)
+            m_cpuStart = regex::CpuClock::now();
         if (compiled.explosiveClaimants > 0) {
             const auto allowance
                 = std::chrono::duration_cast<std::chrono::nanoseconds>(SCAN_BUDGET_WALL) / compiled.explosiveClaimants;
@@ -143,15 +144,17 @@ public:
     }
 
     // The deadline of every Linear custom pattern and entry: the scan's processor budget.
-    const regex::Deadline& linearDeadline() const { return m_linearDeadline; }
+    const regex::Deadline& linearDeadline() const { return m_deadline; }
 
     // The deadline of the next custom pattern: its `weight` out of the `weightsLeft` of the
     // patterns still to run (it included) of what is left of the scan's budget.
     regex::Deadline nextPatternDeadline(unsigned weight, unsigned weightsLeft) const
     {
-        const auto now = regex::WallClock::now();
-        const auto available = std::max(m_deadline.wallEnd() - now, regex::WallClock::duration::zero());
-        return m_deadline.sooner(now + available * weight / std::max(weightsLeft, 1u));
+        const auto zero = std::chrono::nanoseconds::zero();
+        const auto cpuLeft
+            = std::max<std::chrono::nanoseconds>(SCAN_BUDGET_CPU - (regex::CpuClock::now() - m_cpuStart), zero);
+        const auto wallLeft = std::max<std::chrono::nanoseconds>(m_deadline.wallEnd() - regex::WallClock::now(), zero);
+        return regex::Deadline::after(cpuLeft * weight / std::max(weightsLeft, 1u), wallLeft);
     }
 
     // `matchedText` must outlive the scan: the answers are kept by it.
@@ -201,7 +204,7 @@ private:
             return false;
         regex::Regex::SearchResult found;
         if (pattern.linear()) {
-            found = pattern.search(matchedText, &m_linearDeadline);
+            found = pattern.search(matchedText, &m_deadline);
         } else {
             const auto began = regex::WallClock::now();
             const regex::Deadline deadline = m_deadline.sooner(began + m_left[i]);
@@ -221,8 +224,8 @@ private:
 
     const Detector& m_detector;
     const Compiled& m_compiled;
-    regex::Deadline m_deadline;                     // the Explosive patterns' and entries' budget
-    regex::Deadline m_linearDeadline;               // the Linear ones'
+    regex::Deadline m_deadline; // the scan's budget
+    regex::CpuClock::time_point m_cpuStart;
     std::vector<regex::WallClock::duration> m_left; // per allowlist entry: what its allowance has left
     std::vector<bool> m_exhausted;
     std::unordered_map<std::u16string_view, bool> m_answers;

@@ -16,23 +16,21 @@
 //   the next update. The const operations may run on several threads at once (the first scan
 //   compiles under a once-flag); the updates may not run beside anything else;
 // - rows of a category without an enabled rule are not searched at all;
-// - one time budget per scan, whatever the policy holds (the limits in Limits.h). The built-in rows
-//   are never bounded and never lose a result to it. Everything bounded is either Linear or
-//   Explosive (BacktrackCost.h):
+// - one time budget per scan, whatever the policy holds (the limits in Limits.h): SCAN_BUDGET_CPU of
+//   the scanning thread's processor time from the scan's start, so the machine's load does not take
+//   results away (the wall clock ends the bounded work only when the thread has been starved for
+//   SCAN_BACKSTOP_WALL). The built-in rows are never bounded and never lose a result to it.
+//   Everything bounded is either Linear or Explosive (BacktrackCost.h):
 //   - the Linear custom patterns run first, in rule order, and they and the Linear REGEX entries
-//     share one processor budget, SCAN_BUDGET_CPU from the scan's start, looked at between their
-//     searches' windows. Processor time is what the scan itself spends, so the machine's load does
-//     not take their results away (the wall clock ends them only when the scan has been starved for
-//     LINEAR_BUDGET_WALL). An ordinary pattern needs a small part of it on the largest text;
-//   - the Explosive ones (and the patterns that run on the backtracker) end once the scan has run
-//     SCAN_BUDGET_CPU of processor time or SCAN_BUDGET_WALL of wall time since it began, whichever
-//     comes first, shared fairly: each Explosive REGEX entry has an equal allowance for the whole
-//     scan (SCAN_BUDGET_WALL divided among the Explosive entries and patterns), and each Explosive
-//     custom pattern in turn gets its share of what is left among those still to run, so a hostile
-//     pattern spends only its own share and one placed after it still runs. One that gave up in the
-//     detector's previous scan runs after the others, on a quarter share. Whatever is left, each
-//     gets at least CUSTOM_PATTERN_CPU_FLOOR of processor time, so on a busy machine it still gets
-//     its few steps done; the floors add at most their sum to a scan.
+//     run on the whole budget, looked at between their searches' windows; an ordinary pattern
+//     needs a small part of it on the largest text;
+//   - the Explosive ones (and the patterns that run on the backtracker) share what is left fairly:
+//     each Explosive custom pattern in turn gets its share of the processor time left among those
+//     still to run, so a hostile pattern spends only its own share and one placed after it still
+//     runs; one that gave up in the detector's previous scan runs after the others, on a quarter
+//     share; whatever is left, each gets at least CUSTOM_PATTERN_CPU_FLOOR (the floors add at most
+//     their sum to a scan). Each Explosive REGEX entry has an allowance of wall time for the whole
+//     scan (SCAN_BUDGET_WALL divided among the Explosive entries and patterns).
 //   A pattern that runs out contributes nothing; an entry that runs out (or whose evaluation fails)
 //   accepts none of that scan's later matches, so more is reported, never less. Compiling (once per
 //   detector) is not part of a scan's budget;

@@ -171,26 +171,30 @@ private:
     Summary alternate(const Node& node)
     {
         Summary total;
-        total.minWidth = UNBOUNDED;
-        uint64_t waysSum = 0;
-        uint64_t waysMax = 1;
+        total.minWidth = node.children.empty() ? 0 : UNBOUNDED;
+        std::vector<Summary> branches;
         for (const auto& child : node.children) {
-            const Summary branch = analyze(*child);
+            Summary branch = analyze(*child);
             total.explosive = total.explosive || branch.explosive;
             // Branches that can begin alike (or match empty) leave the choice open.
             total.unambiguous = total.unambiguous && branch.unambiguous && branch.minWidth > 0
                 && !overlaps(total.first, branch.first);
-            waysSum = saturatingAdd(waysSum, branch.ways);
-            waysMax = std::max(waysMax, branch.ways);
             total.minWidth = std::min(total.minWidth, branch.minWidth);
             total.maxWidth = std::max(total.maxWidth, branch.maxWidth);
             total.units.add(branch.units);
             total.first.add(branch.first);
+            branches.push_back(std::move(branch));
         }
-        if (node.children.empty())
-            total.minWidth = 0;
-        // Branches that begin apart leave one way for a text; the others, one each.
-        total.ways = total.unambiguous ? waysMax : std::max<uint64_t>(waysSum, 1);
+        // At one position only the branches that can begin with its unit (or match empty) can
+        // match: the ways are those of the largest such group ("hasło|heslo|salasana" has two).
+        total.ways = 1;
+        for (const Summary& branch : branches) {
+            uint64_t ways = 0;
+            for (const Summary& other : branches)
+                if (other.minWidth == 0 || branch.minWidth == 0 || overlaps(branch.first, other.first))
+                    ways = saturatingAdd(ways, other.ways);
+            total.ways = std::max(total.ways, ways);
+        }
         return total;
     }
 
@@ -207,13 +211,20 @@ private:
         total.unambiguous = body.unambiguous && node.min == node.max;
         total.ways = body.ways == 1 ? 1 : node.max == REPEAT_INFINITE ? UNBOUNDED : power(body.ways, node.max);
         if (node.max > 1 && body.maxWidth > 0 && !isUnitItem(node.child())) {
-            // A body of one width repeats its alternatives' choices, within bounds; a delimited one
-            // ends each iteration at one place.
-            const bool fixed = !body.variable() && total.ways <= BOUNDED_CHOICES;
-            if (const auto delimiter = delimiterOf(node.child()))
+            // A delimited body ends each iteration at one place, an unambiguous body of one width
+            // matches in one way; a counted body multiplies its choices of width and alternative,
+            // within bounds ("(?:[ -]?\d{4}){3}" has eight ways).
+            const uint64_t bodyChoices = saturatingMultiply(body.maxWidth - body.minWidth + 1, body.ways);
+            const uint64_t counted = node.max == REPEAT_INFINITE ? UNBOUNDED : power(bodyChoices, node.max);
+            if (const auto delimiter = delimiterOf(node.child())) {
                 total.endsAfter = *delimiter;
-            else if (!fixed)
+            } else if (!body.variable() && body.ways == 1) {
+                // one way per iteration, however many
+            } else if (counted <= BOUNDED_CHOICES) {
+                total.ways = counted;
+            } else {
                 total.explosive = true;
+            }
         }
         return total;
     }
@@ -227,7 +238,8 @@ private:
     }
 
     // A body whose every iteration ends at the first unit of its last item, which no other item of
-    // it can take, as "[a-z0-9-]+\." or "\d{1,3}\.": the iterations split a text in one way only.
+    // it can take, as "[a-z0-9-]+\." or "(?:25[0-5]|1?\d?\d)\.": the iterations split a text in
+    // one way only (and each is searched as the body's own analysis allows).
     std::optional<CodeUnitSet> delimiterOf(const Node& body) const
     {
         const Node* node = &body;
@@ -244,14 +256,30 @@ private:
             return std::nullopt;
         const CodeUnitSet delimiter = unitsMatchedBy(*items.back(), m_ignoreCase);
         for (size_t i = 0; i + 1 < items.size(); ++i) {
-            const Node& item = *items[i];
-            const Node* unit = &item;
-            if (item.kind == NodeKind::Repeat)
-                unit = &item.child();
-            if (!isUnitItem(*unit) || overlaps(unitsMatchedBy(*unit, m_ignoreCase), delimiter))
+            const std::optional<CodeUnitSet> units = unitsOf(*items[i]);
+            if (!units || overlaps(*units, delimiter))
                 return std::nullopt;
         }
         return delimiter;
+    }
+
+    // Every unit the node can take, or nothing for a back-reference.
+    std::optional<CodeUnitSet> unitsOf(const Node& node) const
+    {
+        if (isUnitItem(node))
+            return unitsMatchedBy(node, m_ignoreCase);
+        if (node.kind == NodeKind::BackReference)
+            return std::nullopt;
+        CodeUnitSet units;
+        for (const auto& child : node.children) {
+            if (child->kind == NodeKind::LookAround)
+                continue;
+            const auto childUnits = unitsOf(*child);
+            if (!childUnits)
+                return std::nullopt;
+            units.add(*childUnits);
+        }
+        return units;
     }
 
     bool m_ignoreCase;

@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(ScannerShapes, BacktrackCostTable, testing::Values(
     CostCase { u"a.*b", L },                 // one unbounded repeat: a start reads the rest once
     CostCase { u"(?:a|b)*c", L },            // branches that begin apart
     CostCase { u"\\d+\\d+", L },              // nothing after the second repeat can fail
-    CostCase { u"(?:[\\s|']|[\\s|\"]){0,3}=", L } // alternatives that begin alike, eight ways in all
+    CostCase { u"(?:[\\s|']|[\\s|\"]){0,3}=", L }, // alternatives that begin alike, eight ways in all
+    // Words of many lengths before a space: at one position only the two words beginning with 'h'
+    // can both match.
+    CostCase { u"(?:mot de passe|\u043f\u0430\u0440\u043e\u043b\u044c|wachtwoord|has\u0142o|salasana|heslo|parola|senha|adgangskode)\\s*[:=]\\s*\\S{6,64}", L }
 ));
 // clang-format on
 
