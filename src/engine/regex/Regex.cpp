@@ -78,6 +78,7 @@ struct CompiledRegex
     // stopped only between windows of starts (see BacktrackCost.h).
     bool linear = false;
     bool jit = false;
+    SearchStrategy strategy = SearchStrategy::WholeText;
     std::unique_ptr<pcre2_code, Pcre2CodeDeleter> pcre2;
     std::shared_ptr<const BacktrackProgram> backtracker; // the main back end, or the fallback
     Prefilter prefilter;
@@ -256,11 +257,24 @@ bool searchGuarded(const RestGuard& guard, std::u16string_view text, TextIndex& 
     return position > maxStart || searchUpTo(maxStart);
 }
 
+// The first strategy, in the order SearchStrategy.h gives, whose shape the pattern has.
+SearchStrategy chooseStrategy(const Prefilter& prefilter)
+{
+    if (prefilter.searchesNearRuns())
+        return SearchStrategy::NearRequiredRun;
+    if (prefilter.runInSpan())
+        return SearchStrategy::SpanAroundRun;
+    if (prefilter.runBeforeUnit())
+        return SearchStrategy::RunBeforeUnit;
+    return SearchStrategy::WholeText;
+}
+
 std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, ParseError* error)
 {
     auto compiled = std::make_shared<CompiledRegex>();
     compiled->bounded = options.bounded;
     compiled->prefilter = Prefilter::analyze(ast, options.ignoreCase);
+    compiled->strategy = chooseStrategy(compiled->prefilter);
     const bool linear = options.bounded && backtrackCost(ast, options.ignoreCase) == BacktrackCost::Linear;
 
     if (auto pattern = emitPcre2(ast, options.ignoreCase)) {
@@ -388,6 +402,11 @@ Backend Regex::backend() const
     return m_compiled ? m_compiled->backend : Backend::None;
 }
 
+SearchStrategy Regex::strategy() const
+{
+    return m_compiled ? m_compiled->strategy : SearchStrategy::WholeText;
+}
+
 bool Regex::linear() const
 {
     return m_compiled && m_compiled->linear;
@@ -447,17 +466,16 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     };
 
     const Prefilter& prefilter = m_compiled->prefilter;
-    const bool nearRuns = prefilter.searchesNearRuns();
-    if (!nearRuns && !prefilter.runInSpan() && !prefilter.runBeforeUnit()) {
+    if (m_compiled->strategy == SearchStrategy::WholeText) {
         if (m_compiled->guard)
             searchGuarded(*m_compiled->guard, text, literals, deadline, maxStart, position, searchUpTo);
         else
             searchUpTo(maxStart);
         return result;
     }
-    // Every match begins in one of the windows, which come in text order; overlapping windows are
-    // searched as one. (Merging windows further apart costs more positions searched than calls
-    // saved.)
+    // Every match begins in one of the strategy's windows, which come in text order; overlapping
+    // windows are searched as one. (Merging windows further apart costs more positions searched
+    // than calls saved.)
     bool open = false;
     uint32_t windowStart = 0;
     uint32_t windowEnd = 0;
@@ -485,17 +503,23 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         windowEnd = window->last;
         return true;
     };
-    if (nearRuns) {
+    switch (m_compiled->strategy) {
+    case SearchStrategy::NearRequiredRun: {
         const RequiredRun& run = prefilter.requiredRun();
         for (const TextIndex::Run& r : literals.runs(run.set, run.length))
             if (!add(prefilter.startsNear(r.start, r.end)))
                 return result;
-    } else if (const auto& inSpan = prefilter.runInSpan()) {
+        break;
+    }
+    case SearchStrategy::SpanAroundRun: {
+        const auto& inSpan = *prefilter.runInSpan();
         Prefilter::KnownSpan known;
-        for (const TextIndex::Run& r : literals.runs(inSpan->run, inSpan->length))
+        for (const TextIndex::Run& r : literals.runs(inSpan.run, inSpan.length))
             if (!add(prefilter.startsInSpan(text, r.start, r.end, known)))
                 return result;
-    } else {
+        break;
+    }
+    case SearchStrategy::RunBeforeUnit: {
         // A match beginning at maxStart at the latest has its unit no further on than the repeat reaches.
         const char16_t unit = prefilter.runBeforeUnit()->unit;
         const uint64_t lastUnit = uint64_t { maxStart } + prefilter.runBeforeUnit()->max;
@@ -503,6 +527,10 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
              at = TextIndex::find(text, unit, at + 1))
             if (!add(prefilter.startsBefore(text, static_cast<uint32_t>(at))))
                 return result;
+        break;
+    }
+    case SearchStrategy::WholeText:
+        break;
     }
     if (open)
         flush();
