@@ -361,11 +361,12 @@ const SHAPES = [
     },
 ];
 
-// Rule i of seed S: the shape comes round-robin through a per-round shuffle, so every window of
-// len(SHAPES) rules holds each shape once.
+// Rule i of seed S: the shapes come round-robin through a per-round shuffle, so every window of
+// len(SHAPES) rules holds each shape about once.
 function policyRules(count, seed = 19) {
     const r = randomSource(seed);
     const used = new Set();
+    const patterns = new Set();
     const entries = [];
     const severities = ['LOW', 'MEDIUM', 'HIGH', 'CRITICAL'];
     const actions = ['WARN', 'BLOCK', 'SANITIZE'];
@@ -379,7 +380,12 @@ function policyRules(count, seed = 19) {
             }
         }
         const shape = SHAPES[round.shift()];
-        const made = shape(r, used);
+        // No pattern twice (a shape with few variants runs out and gives way to the next shape),
+        // so that every rule's detections can be told from the others'.
+        let made = shape(r, used);
+        for (let tries = 0; patterns.has(made.pattern) && tries < 20; tries++) made = shape(r, used);
+        if (patterns.has(made.pattern)) continue;
+        patterns.add(made.pattern);
         new RegExp(made.pattern, 'gi'); // throws on a shape written wrong
         entries.push({
             shape: shape.name,
