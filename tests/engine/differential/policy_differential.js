@@ -8,10 +8,13 @@
 //   node policy_differential.js --scan CORVANE_SCAN [--textgen CORVANE_TEXTGEN] [--rules N]
 //       [--seed S] [--planted C] [--rounds R] [--burners B] [--keep DIR]
 //
-// The corpus texts need --textgen; without it only the planted texts run. --rounds runs the scan
-// that many times (each a fresh corvane-scan process, each compared). --burners defaults to the
-// number of cores; 0 runs without load. --keep writes the policy and texts into DIR and keeps them.
-// On a mismatch it prints the rule's index, pattern and the spans that differ, and fails.
+// The corpus texts need --textgen; without it only the planted texts run. Four long corpus texts
+// also come with true items planted about every 2000 units. --rounds (default 3) runs the scan that
+// many times, each a fresh corvane-scan process whose kept detector scans every text as many times
+// as the round's number (so later rounds compare a scan after the first); each is compared.
+// --burners defaults to the cores this process may run on; 0 runs without load. --keep writes the
+// policy and texts into DIR and keeps them. On a mismatch it prints the rule's index, pattern and
+// the spans that differ, and fails.
 'use strict';
 
 const childProcess = require('child_process');
@@ -19,7 +22,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const { policyRules, plantedTexts } = require('../../../bench/policies.js');
+const { policyRules, plantedTexts, randomSource } = require('../../../bench/policies.js');
 
 // Corpus texts: the realistic ones whose node reference stays cheap. The one-line hex text makes
 // node's lookahead rules quadratic, so only its start is taken.
@@ -29,8 +32,8 @@ const CORPUS = [
 ];
 
 function parseArgs(argv) {
-    const args = { scan: null, textgen: null, rules: 140, seed: 19, planted: 80, rounds: 2,
-        burners: os.cpus().length, keep: null };
+    const args = { scan: null, textgen: null, rules: 140, seed: 19, planted: 80, rounds: 3,
+        burners: os.availableParallelism ? os.availableParallelism() : os.cpus().length, keep: null };
     for (let i = 0; i < argv.length; i++) {
         const a = argv[i];
         const value = () => {
@@ -70,22 +73,41 @@ function stopBurners(burners) {
     }
 }
 
+// Corpus texts that also come with true items planted into them: long texts where the rules find
+// something, so that a rule losing its matches on a long text shows.
+const PLANTED_CORPUS = ['prose', 'source_js', 'server_log', 'cjk_emoji'];
+
+// `text` with a true item of a random rule after a space or line break about every `every` units.
+function plantInto(text, entries, seed, every) {
+    const q = randomSource(seed);
+    const parts = [];
+    let from = 0;
+    for (;;) {
+        let at = from + q.between(every >> 1, every + (every >> 1));
+        while (at < text.length && text[at] !== ' ' && text[at] !== '\n') at++;
+        if (at >= text.length) break;
+        parts.push(text.slice(from, at + 1), q.pick(entries).sample(q), q.pick([' ', '\n', '"', '; ']));
+        from = at + 1;
+    }
+    parts.push(text.slice(from));
+    return parts.join('');
+}
+
 function writeTexts(dir, args, entries) {
     const files = [];
-    if (args.textgen) {
-        for (const [name, units] of CORPUS) {
-            let text = childProcess.execFileSync(args.textgen, [name], { maxBuffer: 64 << 20 }).toString('utf8');
-            if (units) text = text.slice(0, units);
-            const file = path.join(dir, `${name}.txt`);
-            fs.writeFileSync(file, text, 'utf8');
-            files.push(file);
-        }
-    }
-    plantedTexts(entries, args.planted, args.seed).forEach((text, n) => {
-        const file = path.join(dir, `planted-${String(n).padStart(3, '0')}.txt`);
+    const write = (name, text) => {
+        const file = path.join(dir, `${name}.txt`);
         fs.writeFileSync(file, text, 'utf8');
         files.push(file);
-    });
+    };
+    if (args.textgen) {
+        for (const [name, units] of CORPUS) {
+            const text = childProcess.execFileSync(args.textgen, [name], { maxBuffer: 64 << 20 }).toString('utf8');
+            write(name, units ? text.slice(0, units) : text);
+            if (PLANTED_CORPUS.includes(name)) write(`${name}+planted`, plantInto(text, entries, args.seed, 2000));
+        }
+    }
+    plantedTexts(entries, args.planted, args.seed).forEach((text, n) => write(`planted-${String(n).padStart(3, '0')}`, text));
     return files;
 }
 
@@ -161,9 +183,9 @@ function compare(file, text, rules, nodeLists, result) {
     return problems;
 }
 
-function runScan(scan, policyFile, files) {
+function runScan(scan, policyFile, files, repeat) {
     return new Promise((resolve, reject) => {
-        const child = childProcess.spawn(scan, ['--policy', policyFile, '--format', 'json', ...files],
+        const child = childProcess.spawn(scan, ['--policy', policyFile, '--format', 'json', '--repeat', String(repeat), ...files],
             { stdio: ['ignore', 'pipe', 'pipe'] });
         const out = [];
         const err = [];
@@ -211,7 +233,7 @@ async function main() {
         let planted = 0;
         for (let round = 0; round < args.rounds; round++) {
             // The scan runs while node computes the reference (the first round) beside it.
-            const scanned = runScan(args.scan, policyFile, files);
+            const scanned = runScan(args.scan, policyFile, files, round + 1);
             if (round === 0) texts.forEach((text, n) => { texts[n] = { text, lists: reference(regexps, text) }; });
             const lines = (await scanned).split('\n').filter(Boolean).map((l) => JSON.parse(l));
             if (lines.length !== files.length) throw new Error(`corvane-scan gave ${lines.length} results for ${files.length} texts`);
