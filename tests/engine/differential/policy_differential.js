@@ -254,16 +254,23 @@ async function main() {
             console.log('every rule matched as node does');
             return 0;
         }
-        for (const p of problems) console.log(`round ${p.round}: ${p.text}`);
-        const byRule = new Map();
+        // Each rule and text once, with the rounds it failed in; the spans are those of the first.
+        const byPair = new Map();
         for (const p of problems) {
-            if (!byRule.has(p.index)) byRule.set(p.index, new Set());
-            byRule.get(p.index).add(`${p.file}#${p.round}`);
+            const pair = `${p.index} ${p.file}`;
+            if (!byPair.has(pair)) byPair.set(pair, { ...p, rounds: [] });
+            byPair.get(pair).rounds.push(p.round);
         }
-        console.log(`\n${problems.length} mismatches; by rule (text#round):`);
+        for (const p of byPair.values()) console.log(`rounds ${p.rounds.join(',')}: ${p.text}`);
+        const byRule = new Map();
+        for (const p of byPair.values()) {
+            if (!byRule.has(p.index)) byRule.set(p.index, []);
+            byRule.get(p.index).push(`${p.file}(${p.rounds.join(',')})`);
+        }
+        console.log(`\n${problems.length} mismatches in ${args.rounds} rounds, ${byRule.size} rules; by rule, text(rounds):`);
         for (const [index, where] of [...byRule].sort((a, b) => a[0] - b[0])) {
             const shape = index >= 0 ? rules[index].shape : '-';
-            console.log(`  rule ${index} ${shape}: ${[...where].join(' ')}`);
+            console.log(`  rule ${index} ${shape}: ${where.join(' ')}`);
         }
         return 1;
     } finally {
