@@ -133,9 +133,11 @@ private:
 
             OpenRepeat chain;
             if (item.variable()) {
-                const bool unbounded = item.maxWidth == UNBOUNDED;
+                // (A bounded repeat of more choices than the bound counts as unbounded.)
+                const uint64_t range = item.maxWidth == UNBOUNDED ? UNBOUNDED : item.maxWidth - item.minWidth + 1;
+                const bool unbounded = range > BOUNDED_CHOICES;
                 chain = { item.units, item.endsAfter, unbounded ? 1u : 0u,
-                          unbounded ? 1 : saturatingMultiply(item.maxWidth - item.minWidth + 1, item.ways) };
+                          unbounded ? item.ways : saturatingMultiply(range, item.ways) };
                 const unsigned own = chain.unbounded;
                 const uint64_t ownChoices = chain.choices;
                 for (const OpenRepeat& before : open) {

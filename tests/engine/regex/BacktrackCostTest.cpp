@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(HostileShapes, BacktrackCostTable, testing::Values(
     CostCase { u"[a-z]{0,100}[a-z0-9]{0,100}!", E }, // 101 * 101 choices
     CostCase { u"(?:a|b|ab)+c", E },
     CostCase { u"\\d+\\d+$", E },           // the end assertion can fail after the second repeat
+    CostCase { u"\\d{0,10000}\\d{0,10000}x", E }, // two long bounded repeats are two unbounded ones
     CostCase { u"(?:[\\s|']|[\\s|\"])*=", E } // alternatives that begin alike, unbounded
 ));
 
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(ScannerShapes, BacktrackCostTable, testing::Values(
     CostCase { u"a.*b", L },                 // one unbounded repeat: a start reads the rest once
     CostCase { u"(?:a|b)*c", L },            // branches that begin apart
     CostCase { u"\\d+\\d+", L },              // nothing after the second repeat can fail
+    CostCase { u"[a-z]{1,10000}x", L },      // a long bounded repeat alone is one unbounded one
     CostCase { u"(?:[\\s|']|[\\s|\"]){0,3}=", L }, // alternatives that begin alike, eight ways in all
     // Words of many lengths before a space: at one position only the two words beginning with 'h'
     // can both match.
