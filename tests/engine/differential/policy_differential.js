@@ -230,7 +230,7 @@ async function main() {
 
         burners = startBurners(args.burners);
         const problems = [];
-        let planted = 0;
+        let expected = 0;
         for (let round = 0; round < args.rounds; round++) {
             // The scan runs while node computes the reference (the first round) beside it.
             const scanned = runScan(args.scan, policyFile, files, round + 1);
@@ -243,13 +243,13 @@ async function main() {
                     problems.push(typeof p === 'string' ? { index: -1, file: '', text: p, round } : { ...p, round });
                 }
             });
-            if (round === 0) planted = texts.reduce((s, t) => s + t.lists.reduce((a, l) => a + l.length, 0), 0);
+            if (round === 0) expected = texts.reduce((s, t) => s + t.lists.reduce((a, l) => a + l.length, 0), 0);
         }
         stopBurners(burners);
 
         const seconds = ((Date.now() - began) / 1000).toFixed(1);
         console.log(`${rules.length} rules, ${files.length} texts, ${args.rounds} rounds beside ${args.burners} busy loops, `
-            + `${planted} matches expected per round, ${seconds} s`);
+            + `${expected} matches expected per round, ${seconds} s`);
         if (problems.length === 0) {
             console.log('every rule matched as node does');
             return 0;
