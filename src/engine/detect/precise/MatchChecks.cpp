@@ -383,6 +383,31 @@ bool isWorkingDirectory(const MatchView& match)
         && (assignment.value[0] == u'/' || assignment.value[0] == u'~');
 }
 
+bool phoneInsideLongerRun(const MatchView& match)
+{
+    const std::u16string_view text = match.text;
+    if (match.end < text.size() && isAsciiAlnum(text[match.end]))
+        return true;
+    if (match.start == 0)
+        return false;
+    const char16_t before = text[match.start - 1];
+    if (isAsciiLetter(before))
+        return true;
+    if (!isAsciiDigit(before))
+        return false;
+    return before != u'1' || (match.start >= 2 && isAsciiAlnum(text[match.start - 2]));
+}
+
+bool isNotInternationalNumber(const MatchView& match)
+{
+    if (match.end - match.start < 8) // the plus sign and seven digits
+        return true;
+    if (match.start == 0)
+        return false;
+    const char16_t before = match.text[match.start - 1];
+    return isAsciiAlnum(before) || before == u'+';
+}
+
 std::span<const Check> checksForRow(size_t rowNumber)
 {
     static constexpr std::array<Check, 1> PREFIX { prefixInsideWord };
@@ -393,6 +418,8 @@ std::span<const Check> checksForRow(size_t rowNumber)
     static constexpr std::array<Check, 3> SECRET { isAccessSectionOrScope, isReference, isPlaceholder };
     static constexpr std::array<Check, 2> SSN { isUnissuedSsn, isNotSsnShaped };
     static constexpr std::array<Check, 1> CARD { failsLuhn };
+    static constexpr std::array<Check, 1> US_PHONE { phoneInsideLongerRun };
+    static constexpr std::array<Check, 1> INTERNATIONAL_PHONE { isNotInternationalNumber };
     switch (rowNumber) {
     case 1: // OpenAI
     case 2: // Anthropic
@@ -410,6 +437,10 @@ std::span<const Check> checksForRow(size_t rowNumber)
         return PASSWORD;
     case 18:
         return SECRET;
+    case 21:
+        return US_PHONE;
+    case 22:
+        return INTERNATIONAL_PHONE;
     case 25:
         return SSN;
     case 26:

@@ -84,6 +84,15 @@ bool isWorkingDirectory(const MatchView& match);
 // The sudoers tag `NOPASSWD:` before a command (`NOPASSWD: /bin/systemctl`): no password at all.
 bool isSudoersTag(const MatchView& match);
 
+// Phone numbers (rows 21 and 22) take their digits out of longer runs. A US number with a letter
+// or digit right after it, or a letter or a digit other than a country code 1 right before it
+// (inside a hex digest, a longer number, "ph2125551234x") is part of something longer.
+bool phoneInsideLongerRun(const MatchView& match);
+// An international number needs seven digits or more (the shortest numbers in use have seven);
+// "+14" of "C++14" and a sign before a count ("+2") are no phone numbers, nor is a plus sign
+// after a letter, digit or another plus sign.
+bool isNotInternationalNumber(const MatchView& match);
+
 // The checks of the catalogue row numbered `rowNumber` (from 1); empty for a row without any.
 std::span<const Check> checksForRow(size_t rowNumber);
 

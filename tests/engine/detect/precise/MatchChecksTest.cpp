@@ -131,6 +131,18 @@ INSTANTIATE_TEST_SUITE_P(Table, PreciseChecks, ::testing::Values(
     CheckCase { "sudoers tag", 17, u"%wheel ALL=(ALL) NOPASSWD: /bin/systemctl", {}, 1 },
     CheckCase { "pwd with a non-path value", 17, u"pwd=Tr0ub4dor", { u"pwd=Tr0ub4dor" }, 1 },
 
+    // phoneInsideLongerRun (row 21), isNotInternationalNumber (row 22).
+    CheckCase { "US phone alone", 21, u"call (212) 555-1234 now", { u"(212) 555-1234" }, 1 },
+    CheckCase { "US phone after country code 1", 21, u"12125551234", { u"2125551234" }, 1 },
+    CheckCase { "US phone digits inside a hex digest", 21, u"44b9c9783976159b2", {}, 1 },
+    CheckCase { "US phone digits running on", 21, u"id 21255512345", {}, 1 },
+    CheckCase { "US phone after two digits", 21, u"412125551234", {}, 1 },
+    CheckCase { "international number", 22, u"tel +442071838750", { u"+442071838750" }, 1 },
+    CheckCase { "international of seven digits", 22, u"+6834002", { u"+6834002" }, 1 },
+    CheckCase { "C++14", 22, u"-std=c++14", {}, 1 },
+    CheckCase { "a sign before a count", 22, u"x +12 y +123456", {}, 2 },
+    CheckCase { "plus after a letter", 22, u"a+12345678", {}, 1 },
+
     // isAccessSectionOrScope, isReference, isPlaceholder (row 18).
     CheckCase { "secret literal", 18, u"client_secret: 'a8f5f167f44f4964e6c998dee827110c'",
                 { u"secret: 'a8f5f167f44f4964e6c998dee827110c'" }, 1 },
@@ -165,7 +177,7 @@ TEST(PreciseChecksums, LuhnAndIbanTable)
 
 TEST(PreciseChecks, RowsWithoutChecksKeepEverything)
 {
-    for (const size_t row : { 10u, 11u, 12u, 13u, 19u, 20u, 21u, 22u, 23u, 24u, 27u, 28u, 29u })
+    for (const size_t row : { 10u, 11u, 12u, 13u, 19u, 20u, 23u, 24u, 27u, 28u, 29u })
         EXPECT_TRUE(detect::precise::checksForRow(row).empty()) << row;
 }
 

@@ -3,6 +3,7 @@
 // reported card numbers go.
 
 #include "engine/detect/DetectTestSupport.h"
+#include "engine/detect/precise/PreciseDetection.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,35 @@ TEST(PreciseDetection, PhoneInsideACardGoesAndTheOverallActionFollows)
     EXPECT_EQ(precise.overallAction, Action::ALLOW);
     EXPECT_EQ(precise.sanitizedText, u"[REDACTED_CREDIT_CARD]");
 
-    // Without a card rule nothing reports the card, so its phone stays.
+    // Without a card rule, or for a run that fails Luhn, the ten digits are still part of a longer run.
     const std::vector<Rule> phonesOnly { rule(Category::PHONE, Severity::HIGH, Action::BLOCK) };
-    EXPECT_EQ(descriptions(scan(text, true, phonesOnly)),
+    EXPECT_EQ(descriptions(scan(text, false, phonesOnly)),
               (std::vector<std::u16string> { u"US phone number detected" }));
-    // A card that fails Luhn is no card: its phone stays too.
-    EXPECT_EQ(descriptions(scan(u"4111111111111112", true)),
-              (std::vector<std::u16string> { u"US phone number detected" }));
+    EXPECT_FALSE(scan(text, true, phonesOnly).hasDetections);
+    EXPECT_FALSE(scan(u"4111111111111112", true).hasDetections);
+}
+
+TEST(PreciseDetection, DropPhonesInsideCardsTakesOnlyPhonesWithinACardMatch)
+{
+    using policy::Detection;
+    const policy::SharedText phone(u"[REDACTED_PHONE]");
+    const policy::SharedText card(u"[REDACTED_CREDIT_CARD]");
+    const policy::SharedText email(u"[REDACTED_EMAIL]");
+    // clang-format off
+    std::vector<Detection> detections {
+        { Category::PHONE, Severity::LOW, Action::ALLOW, { { u"p1", 10, 20, phone }, { u"p2", 18, 30, phone }, { u"p3", 40, 50, phone } }, u"phones" },
+        { Category::EMAIL, Severity::LOW, Action::ALLOW, { { u"e", 10, 20, email } }, u"emails" },
+        { Category::ID_NUMBER, Severity::HIGH, Action::WARN, { { u"c", 5, 25, card } }, u"cards" },
+        { Category::PHONE, Severity::LOW, Action::ALLOW, { { u"p4", 5, 25, phone } }, u"more phones" },
+    };
+    // clang-format on
+    detect::precise::dropPhonesInsideCards(detections);
+    ASSERT_EQ(detections.size(), 3u); // the second phone detection lay wholly inside the card
+    EXPECT_EQ(detections[0].matches.size(), 2u);
+    EXPECT_EQ(detections[0].matches[0].text, u"p2"); // overlaps the card's end: stays
+    EXPECT_EQ(detections[0].matches[1].text, u"p3");
+    EXPECT_EQ(detections[1].description, u"emails"); // not a phone: stays
+    EXPECT_EQ(detections[2].description, u"cards");
 }
 
 TEST(PreciseDetection, AddedKindsFollowTheRowsAndPrecedeCustomRules)
