@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < line.repeat; ++run) {
             // A fresh detector per scan, so nothing is kept across runs (the first scan of a detector
             // also compiles the policy's custom patterns).
-            detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist);
+            detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist, {}, { .precise = line.precise });
             result = {}; // the previous scan's result is freed before the clock starts, not timed with this one
             const auto begin = std::chrono::steady_clock::now();
             result = detector.scan(text);
