@@ -35,9 +35,11 @@ struct KindRow
 //   addresses, Stripe restricted keys (rk_live_, rk_test_), npm tokens (npm_), PyPI upload tokens
 //   (pypi- and the base64 of their fixed "pypi.org" header): fixed vendor prefixes, matched
 //   case-sensitively as words of their own;
+// - international numbers written in groups ("+44 20 7946 0958"), of which row 22 reads only the
+//   country code: E.164's eight to fifteen digits;
 // - IBANs: country, length and a mod-97 checksum, which one random digit string in 97 passes.
 // clang-format off
-const std::array<KindRow, 11> KINDS { {
+const std::array<KindRow, 12> KINDS { {
     { Category::ID_NUMBER, u"Grouped Credit Card Number", u"Credit card number detected",
       uR"re(\b(?:(?:4[0-9]{3}|5[1-5][0-9]{2}|6011|65[0-9]{2})(?: [0-9]{4} [0-9]{4} [0-9]{4}|-[0-9]{4}-[0-9]{4}-[0-9]{4})|3[47][0-9]{2}(?: [0-9]{6} [0-9]{5}|-[0-9]{6}-[0-9]{5}))\b)re",
       Severity::CRITICAL, u"CREDIT_CARD", isGroupedCardNumber, nullptr },
@@ -60,6 +62,9 @@ const std::array<KindRow, 11> KINDS { {
       uR"re(\bnpm_[a-zA-Z0-9]{36}\b)re", Severity::CRITICAL, u"NPM_TOKEN", nullptr, nullptr },
     { Category::SECRET_TOKEN, u"PyPI Token", u"PyPI upload token detected",
       uR"re(\bpypi-AgEIcHlwaS5vcmc[a-zA-Z0-9_-]{50,}(?![a-zA-Z0-9_-]))re", Severity::CRITICAL, u"PYPI_TOKEN", nullptr, nullptr },
+    { Category::PHONE, u"International Phone in Groups", u"International phone number detected",
+      uR"re((?<![A-Za-z0-9_+])\+[1-9][0-9]{0,2}(?:[ -][0-9]{1,8}){1,5}(?![0-9]))re", Severity::MEDIUM, u"PHONE",
+      isInternationalNumberInGroups, nullptr },
     { Category::FINANCIAL, u"IBAN", u"International bank account number (IBAN) detected",
       u"", Severity::HIGH, u"IBAN", nullptr, findIbans },
 } };
@@ -186,6 +191,14 @@ bool isGroupedCardNumber(const MatchView& match)
     if (match.end + 1 < text.size() && isGroupSeparator(text[match.end]) && isAsciiDigit(text[match.end + 1]))
         return false;
     return passesLuhn(match.matched());
+}
+
+bool isInternationalNumberInGroups(const MatchView& match)
+{
+    size_t digits = 0;
+    for (const char16_t unit : match.matched())
+        digits += isAsciiDigit(unit);
+    return digits >= 8 && digits <= 15;
 }
 
 std::vector<regex::Span> findIbans(std::u16string_view text)

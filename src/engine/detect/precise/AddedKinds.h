@@ -45,6 +45,10 @@ std::vector<policy::DetectionMatch> findAddedMatches(std::u16string_view text, c
 // dashes): its digits pass Luhn and it is not part of a longer run of such groups.
 bool isGroupedCardNumber(const MatchView& match);
 
+// An international number in groups: eight to fifteen digits in all (E.164), the country code's
+// included.
+bool isInternationalNumberInGroups(const MatchView& match);
+
 // Every IBAN in `text`: two capitals naming a country of the IBAN registry, two check digits and
 // that country's number of letters and digits, written compact or in groups of four separated by
 // single spaces, standing as a word of its own, whose ISO 13616 checksum is right.

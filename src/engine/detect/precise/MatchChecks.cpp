@@ -163,6 +163,32 @@ double entropyBitsPerUnit(std::u16string_view text)
     return bits;
 }
 
+// The length of the identifier (letters, digits, underscores, not starting with a digit) that
+// begins `text`.
+size_t identifierLength(std::u16string_view text)
+{
+    if (text.empty() || isAsciiDigit(text[0]))
+        return 0;
+    size_t end = 0;
+    while (end < text.size() && (isAsciiAlnum(text[end]) || text[end] == u'_'))
+        ++end;
+    return end;
+}
+
+// A whole variable name in one letter case (`DB_PASS`, `password`), as shells and make write them.
+bool isVariableName(std::u16string_view text)
+{
+    if (text.empty() || identifierLength(text) != text.size())
+        return false;
+    bool upper = false;
+    bool lowerCase = false;
+    for (const char16_t unit : text) {
+        upper = upper || isAsciiUpper(unit);
+        lowerCase = lowerCase || isAsciiLower(unit);
+    }
+    return !(upper && lowerCase);
+}
+
 bool isPlaceholderWord(std::u16string_view value)
 {
     static constexpr std::array<std::u16string_view, 30> WORDS {
@@ -327,8 +353,10 @@ bool isAccessSectionOrScope(const MatchView& match)
     const Assignment assignment = assignmentOf(match.matched());
     if (assignment.separator.starts_with(u"::"))
         return true;
-    return assignment.keyword == u"private" && assignment.separator.starts_with(u':')
-        && assignment.separator.find_first_of(u"\r\n") != std::u16string_view::npos;
+    // `private:` or `private :`, then the line ends.
+    const size_t colon = assignment.separator.find_first_not_of(u" \t");
+    return assignment.keyword == u"private" && colon != std::u16string_view::npos && assignment.separator[colon] == u':'
+        && assignment.separator.find_first_of(u"\r\n", colon) != std::u16string_view::npos;
 }
 
 bool isReference(const MatchView& match)
@@ -336,21 +364,38 @@ bool isReference(const MatchView& match)
     const std::u16string_view value = assignmentOf(match.matched()).value;
     if (value.size() < 2)
         return false;
+    // Random passwords are full of these units, so each form is held to the shape code gives it: a
+    // whole variable name of one letter case, one field letter and no more, a call of a lower-case
+    // name that closes its parenthesis.
     const char16_t first = value[0];
-    const char16_t second = value[1];
+    const std::u16string_view rest = value.substr(1);
     if (first == u'$')
-        return second == u'(' || second == u'{' || second == u'_' || isAsciiLetter(second);
+        return rest.starts_with(u'(') || rest.starts_with(u'{') || isVariableName(rest);
     if (first == u'%')
-        return second == u'(' || isAsciiLetter(second);
+        return rest.starts_with(u'(') || (isAsciiLetter(rest[0]) && (rest.size() == 1 || !isAsciiAlnum(rest[1])));
     if (first == u'@')
-        return value.size() > 2 && value.back() == u'@';
-    if (first == u'(' || value.starts_with(u"{{"))
+        return value.size() > 2 && value.back() == u'@' && isVariableName(value.substr(1, value.size() - 2));
+    if (value.starts_with(u"{{"))
         return true;
-    // A call: an identifier and its opening parenthesis (`gnome_keyring_memory_strdup(value)`).
-    size_t identifierEnd = 0;
-    while (identifierEnd < value.size() && (isAsciiAlnum(value[identifierEnd]) || value[identifierEnd] == u'_'))
-        ++identifierEnd;
-    return identifierEnd > 0 && identifierEnd < value.size() && value[identifierEnd] == u'(' && !isAsciiDigit(first);
+    if (first == u'(') {
+        // A cast or a parenthesised constant: `(NSString*)password`, `(SSL_ERROR_BASE`.
+        const size_t nameEnd = identifierLength(rest);
+        if (nameEnd == 0)
+            return false;
+        return nameEnd == rest.size() ? isVariableName(rest) : rest[nameEnd] == u')' || rest[nameEnd] == u'*';
+    }
+    // A call: a lower-case name, its opening parenthesis and a closing one at the end
+    // (`gnome_keyring_memory_strdup(value);`).
+    const size_t nameEnd = identifierLength(value);
+    if (nameEnd < 3 || nameEnd == value.size() || value[nameEnd] != u'(')
+        return false;
+    for (size_t i = 0; i < nameEnd; ++i)
+        if (isAsciiUpper(value[i]))
+            return false;
+    std::u16string_view tail = value;
+    while (!tail.empty() && (tail.back() == u';' || tail.back() == u','))
+        tail.remove_suffix(1);
+    return !tail.empty() && (tail.back() == u')' || tail.back() == u'(');
 }
 
 bool isSudoersTag(const MatchView& match)

@@ -99,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PreciseAddedKinds, ::testing::Values(
     KindCase { "PyPI token", u"PyPI Token", u"password = pypi-AgEIcHlwaS5vcmcCJGI4YmNhMDA5LTg0ZDAtNGQ0Mi1iMjZmLWZiODEwZjEwYmE3NQ",
                { u"pypi-AgEIcHlwaS5vcmcCJGI4YmNhMDA5LTg0ZDAtNGQ0Mi1iMjZmLWZiODEwZjEwYmE3NQ" } },
 
+    KindCase { "international number in groups", u"International Phone in Groups", u"call +44 20 7946 0958 today", { u"+44 20 7946 0958" } },
+    KindCase { "international number with dashes", u"International Phone in Groups", u"+49-30-1234567", { u"+49-30-1234567" } },
+    KindCase { "too few digits", u"International Phone in Groups", u"+1 2 3", {} },
+    KindCase { "too many digits", u"International Phone in Groups", u"+44 2079 4609 5812 3456", {} },
+    KindCase { "plus after a letter", u"International Phone in Groups", u"C+44 20 7946 0958", {} },
     KindCase { "IBAN compact", u"IBAN", u"IBAN: GB82WEST12345698765432.", { u"GB82WEST12345698765432" } },
     KindCase { "IBAN in groups", u"IBAN", u"DE89 3704 0044 0532 0130 00 (Berlin)", { u"DE89 3704 0044 0532 0130 00" } },
     KindCase { "IBAN of 15 (Norway)", u"IBAN", u"NO93 8601 1117 947", { u"NO93 8601 1117 947" } },
@@ -119,7 +124,7 @@ TEST(PreciseAddedKinds, EveryKindHasItsMarkerCategoryAndDescription)
         EXPECT_TRUE(k.find || k.definition.pattern.ok()) << testing::printable(k.definition.name);
         const auto category = k.definition.category;
         EXPECT_TRUE(category == policy::Category::SECRET_TOKEN || category == policy::Category::ID_NUMBER
-                    || category == policy::Category::FINANCIAL);
+                    || category == policy::Category::FINANCIAL || category == policy::Category::PHONE);
     }
 }
 
