@@ -264,9 +264,10 @@ ScanResult Detector::scan(std::u16string_view text) const
     if (m_options.precise) {
         // Precise Detection's added kinds, then its last check, which can empty a detection, so the
         // overall action is worked out again over what is left.
+        precise::AddedKindSearch search(text, &index);
         for (const precise::AddedKind& kind : precise::addedKinds())
             if (const Rule* rule = governing[static_cast<size_t>(kind.definition.category)])
-                reportRow(kind.definition, *rule, precise::findAddedMatches(text, kind, &index));
+                reportRow(kind.definition, *rule, search.find(kind));
         precise::dropPhonesInsideCards(detections);
         overall = OverallAction();
         for (const Detection& detection : detections)

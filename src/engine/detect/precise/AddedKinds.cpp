@@ -1,6 +1,7 @@
 #include "engine/detect/precise/AddedKinds.h"
 
 #include "engine/detect/precise/Checksums.h"
+#include "engine/regex/LiteralScanner.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@ struct KindRow
     std::u16string_view redactionPrefix;
     bool (*accepts)(const MatchView&);
     std::vector<regex::Span> (*find)(std::u16string_view);
+    std::array<std::u16string_view, 3> needles; // the empty ones unused
 };
 
 // What each kind finds and why its evidence is clear:
@@ -42,31 +44,38 @@ struct KindRow
 const std::array<KindRow, 12> KINDS { {
     { Category::ID_NUMBER, u"Grouped Credit Card Number", u"Credit card number detected",
       uR"re(\b(?:(?:4[0-9]{3}|5[1-5][0-9]{2}|6011|65[0-9]{2})(?: [0-9]{4} [0-9]{4} [0-9]{4}|-[0-9]{4}-[0-9]{4}-[0-9]{4})|3[47][0-9]{2}(?: [0-9]{6} [0-9]{5}|-[0-9]{6}-[0-9]{5}))\b)re",
-      Severity::CRITICAL, u"CREDIT_CARD", isGroupedCardNumber, nullptr },
+      Severity::CRITICAL, u"CREDIT_CARD", isGroupedCardNumber, nullptr, {} },
     { Category::SECRET_TOKEN, u"AWS Temporary Access Key", u"AWS access key ID detected",
-      uR"re(\b(?:ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", Severity::CRITICAL, u"AWS_KEY", nullptr, nullptr },
+      uR"re(\b(?:ASIA|ABIA|ACCA)[0-9A-Z]{16}\b)re", Severity::CRITICAL, u"AWS_KEY", nullptr, nullptr,
+      { u"ASIA", u"ABIA", u"ACCA" } },
     { Category::SECRET_TOKEN, u"GitHub App Token", u"GitHub token detected",
-      uR"re(\bgh[usr]_[a-zA-Z0-9]{36}\b)re", Severity::CRITICAL, u"GITHUB_TOKEN", nullptr, nullptr },
+      uR"re(\bgh[usr]_[a-zA-Z0-9]{36}\b)re", Severity::CRITICAL, u"GITHUB_TOKEN", nullptr, nullptr,
+      { u"ghu_", u"ghs_", u"ghr_" } },
     { Category::SECRET_TOKEN, u"GitHub Fine-Grained Token", u"GitHub fine-grained personal access token detected",
-      uR"re(\bgithub_pat_[a-zA-Z0-9]{22}_[a-zA-Z0-9]{59}\b)re", Severity::CRITICAL, u"GITHUB_TOKEN", nullptr, nullptr },
+      uR"re(\bgithub_pat_[a-zA-Z0-9]{22}_[a-zA-Z0-9]{59}\b)re", Severity::CRITICAL, u"GITHUB_TOKEN", nullptr, nullptr,
+      { u"github_pat_" } },
     { Category::SECRET_TOKEN, u"GitLab Token", u"GitLab personal access token detected",
-      uR"re(\bglpat-[a-zA-Z0-9_-]{20,}(?![a-zA-Z0-9_-]))re", Severity::CRITICAL, u"GITLAB_TOKEN", nullptr, nullptr },
+      uR"re(\bglpat-[a-zA-Z0-9_-]{20,}(?![a-zA-Z0-9_-]))re", Severity::CRITICAL, u"GITLAB_TOKEN", nullptr, nullptr,
+      { u"glpat-" } },
     { Category::SECRET_TOKEN, u"Slack App Token", u"Slack app token detected",
-      uR"re(\bxapp-[0-9]-[A-Z0-9]{9,}-[0-9]{10,}-[a-z0-9]{32,}\b)re", Severity::CRITICAL, u"SLACK_TOKEN", nullptr, nullptr },
+      uR"re(\bxapp-[0-9]-[A-Z0-9]{9,}-[0-9]{10,}-[a-z0-9]{32,}\b)re", Severity::CRITICAL, u"SLACK_TOKEN", nullptr, nullptr,
+      { u"xapp-" } },
     { Category::SECRET_TOKEN, u"Slack Webhook", u"Slack webhook address detected",
       uR"re(https://hooks\.slack\.com/services/T[A-Z0-9]{8,}/B[A-Z0-9]{8,}/[a-zA-Z0-9]{24}\b)re",
-      Severity::CRITICAL, u"SLACK_WEBHOOK", nullptr, nullptr },
+      Severity::CRITICAL, u"SLACK_WEBHOOK", nullptr, nullptr, { u"hooks.slack.com/services/" } },
     { Category::SECRET_TOKEN, u"Stripe Restricted Key", u"Stripe restricted API key detected",
-      uR"re(\brk_(?:live|test)_[a-zA-Z0-9]{24,}\b)re", Severity::CRITICAL, u"STRIPE_KEY", nullptr, nullptr },
+      uR"re(\brk_(?:live|test)_[a-zA-Z0-9]{24,}\b)re", Severity::CRITICAL, u"STRIPE_KEY", nullptr, nullptr,
+      { u"rk_live_", u"rk_test_" } },
     { Category::SECRET_TOKEN, u"npm Token", u"npm access token detected",
-      uR"re(\bnpm_[a-zA-Z0-9]{36}\b)re", Severity::CRITICAL, u"NPM_TOKEN", nullptr, nullptr },
+      uR"re(\bnpm_[a-zA-Z0-9]{36}\b)re", Severity::CRITICAL, u"NPM_TOKEN", nullptr, nullptr, { u"npm_" } },
     { Category::SECRET_TOKEN, u"PyPI Token", u"PyPI upload token detected",
-      uR"re(\bpypi-AgEIcHlwaS5vcmc[a-zA-Z0-9_-]{50,}(?![a-zA-Z0-9_-]))re", Severity::CRITICAL, u"PYPI_TOKEN", nullptr, nullptr },
+      uR"re(\bpypi-AgEIcHlwaS5vcmc[a-zA-Z0-9_-]{50,}(?![a-zA-Z0-9_-]))re", Severity::CRITICAL, u"PYPI_TOKEN", nullptr, nullptr,
+      { u"pypi-AgEIcHlwaS5vcmc" } },
     { Category::PHONE, u"International Phone in Groups", u"International phone number detected",
       uR"re((?<![A-Za-z0-9_+])\+[1-9][0-9]{0,2}(?:[ -][0-9]{1,8}){1,5}(?![0-9]))re", Severity::MEDIUM, u"PHONE",
-      isInternationalNumberInGroups, nullptr },
+      isInternationalNumberInGroups, nullptr, { u"+" } },
     { Category::FINANCIAL, u"IBAN", u"International bank account number (IBAN) detected",
-      u"", Severity::HIGH, u"IBAN", nullptr, findIbans },
+      u"", Severity::HIGH, u"IBAN", nullptr, findIbans, {} },
 } };
 
 // The IBAN registry's countries and the length of their IBANs.
@@ -133,6 +142,15 @@ size_t ibanEnd(std::u16string_view text, size_t start)
     return passesIbanChecksum(compact) ? i : start;
 }
 
+std::vector<std::u16string_view> needlesOf(const KindRow& row)
+{
+    std::vector<std::u16string_view> needles;
+    for (const std::u16string_view needle : row.needles)
+        if (!needle.empty())
+            needles.push_back(needle);
+    return needles;
+}
+
 std::vector<AddedKind> buildKinds()
 {
     std::vector<AddedKind> kinds;
@@ -153,6 +171,7 @@ std::vector<AddedKind> buildKinds()
             },
             .accepts = row.accepts,
             .find = row.find,
+            .needles = needlesOf(row),
         });
     }
     return kinds;
@@ -180,6 +199,44 @@ std::vector<policy::DetectionMatch> findAddedMatches(std::u16string_view text, c
             { std::u16string(text.substr(span.start, span.end - span.start)), span.start, span.end, marker });
     }
     return matches;
+}
+
+// One scanner for the needles of every kind, in kind order.
+const regex::LiteralScanner& needleScanner()
+{
+    static const regex::LiteralScanner scanner = [] {
+        std::vector<regex::LiteralKey> keys;
+        for (const AddedKind& kind : addedKinds())
+            for (const std::u16string_view needle : kind.needles)
+                keys.push_back({ std::u16string(needle), false });
+        return regex::LiteralScanner(std::move(keys));
+    }();
+    return scanner;
+}
+
+AddedKindSearch::AddedKindSearch(std::u16string_view text, regex::TextIndex* index)
+    : m_text(text)
+    , m_index(index)
+{
+}
+
+std::vector<policy::DetectionMatch> AddedKindSearch::find(const AddedKind& kind)
+{
+    if (!kind.needles.empty()) {
+        if (m_lastNeedles.empty())
+            m_lastNeedles = needleScanner().lastOccurrences(m_text);
+        size_t first = 0;
+        for (const AddedKind& other : addedKinds()) {
+            if (&other == &kind)
+                break;
+            first += other.needles.size();
+        }
+        const auto begin = m_lastNeedles.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = begin + static_cast<std::ptrdiff_t>(kind.needles.size());
+        if (std::all_of(begin, end, [](int64_t last) { return last < 0; }))
+            return {};
+    }
+    return findAddedMatches(m_text, kind, m_index);
 }
 
 bool isGroupedCardNumber(const MatchView& match)
