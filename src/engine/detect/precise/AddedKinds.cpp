@@ -37,11 +37,14 @@ struct KindRow
 //   addresses, Stripe restricted keys (rk_live_, rk_test_), npm tokens (npm_), PyPI upload tokens
 //   (pypi- and the base64 of their fixed "pypi.org" header): fixed vendor prefixes, matched
 //   case-sensitively as words of their own;
+// - settings named for a secret with a word after it (SECRET_KEY=..., DB_PASSWORD_FILE: ...),
+//   which rows 17 and 18 miss because the keyword does not end the name; upper-case names only,
+//   as environment files and configuration write them, and not a reference or a placeholder;
 // - international numbers written in groups ("+44 20 7946 0958"), of which row 22 reads only the
 //   country code: E.164's eight to fifteen digits;
 // - IBANs: country, length and a mod-97 checksum, which one random digit string in 97 passes.
 // clang-format off
-const std::array<KindRow, 12> KINDS { {
+const std::array<KindRow, 13> KINDS { {
     { Category::ID_NUMBER, u"Grouped Credit Card Number", u"Credit card number detected",
       uR"re(\b(?:(?:4[0-9]{3}|5[1-5][0-9]{2}|6011|65[0-9]{2})(?: [0-9]{4} [0-9]{4} [0-9]{4}|-[0-9]{4}-[0-9]{4}-[0-9]{4})|3[47][0-9]{2}(?: [0-9]{6} [0-9]{5}|-[0-9]{6}-[0-9]{5}))\b)re",
       Severity::CRITICAL, u"CREDIT_CARD", isGroupedCardNumber, nullptr, {} },
@@ -71,6 +74,9 @@ const std::array<KindRow, 12> KINDS { {
     { Category::SECRET_TOKEN, u"PyPI Token", u"PyPI upload token detected",
       uR"re(\bpypi-AgEIcHlwaS5vcmc[a-zA-Z0-9_-]{50,}(?![a-zA-Z0-9_-]))re", Severity::CRITICAL, u"PYPI_TOKEN", nullptr, nullptr,
       { u"pypi-AgEIcHlwaS5vcmc" } },
+    { Category::PASSWORD_MARKER, u"Secret-Named Setting", u"Secret value detected",
+      uR"re(\b(?:[A-Z][A-Z0-9]*_)*(?:SECRET|PASSWORD|PASSWD)_[A-Z0-9_]+['"]?[ \t]*[=:][ \t]*['"]?[^\s'"]{8,}['"]?)re",
+      Severity::HIGH, u"SECRET", isSecretSettingWithValue, nullptr, { u"SECRET_", u"PASSWORD_", u"PASSWD_" } },
     { Category::PHONE, u"International Phone in Groups", u"International phone number detected",
       uR"re((?<![A-Za-z0-9_+])\+[1-9][0-9]{0,2}(?:[ -][0-9]{1,8}){1,5}(?![0-9]))re", Severity::MEDIUM, u"PHONE",
       isInternationalNumberInGroups, nullptr, { u"+" } },
@@ -248,6 +254,11 @@ bool isGroupedCardNumber(const MatchView& match)
     if (match.end + 1 < text.size() && isGroupSeparator(text[match.end]) && isAsciiDigit(text[match.end + 1]))
         return false;
     return passesLuhn(match.matched());
+}
+
+bool isSecretSettingWithValue(const MatchView& match)
+{
+    return !isReference(match) && !isPlaceholder(match);
 }
 
 bool isInternationalNumberInGroups(const MatchView& match)

@@ -65,6 +65,9 @@ private:
 // dashes): its digits pass Luhn and it is not part of a longer run of such groups.
 bool isGroupedCardNumber(const MatchView& match);
 
+// A secret-named setting that holds a value: neither a reference nor a placeholder (MatchChecks.h).
+bool isSecretSettingWithValue(const MatchView& match);
+
 // An international number in groups: eight to fifteen digits in all (E.164), the country code's
 // included.
 bool isInternationalNumberInGroups(const MatchView& match);

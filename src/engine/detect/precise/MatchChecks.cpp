@@ -39,7 +39,8 @@ char16_t lower(char16_t unit)
     return isAsciiUpper(unit) ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
 }
 
-// The parts of a keyword assignment (rows 17 and 18): `keyword` its leading letters, `separator`
+// The parts of a keyword assignment (rows 17 and 18, and a secret-named setting): `keyword` its
+// leading letters, digits and underscores, `separator`
 // the quotes, colons, white space and equals sign after it with at most one quote after those
 // (what the row's pattern puts between keyword and value), `value` the rest without the optional
 // closing quote.
@@ -58,7 +59,7 @@ bool isQuote(char16_t unit)
 Assignment assignmentOf(std::u16string_view matched)
 {
     size_t keywordEnd = 0;
-    while (keywordEnd < matched.size() && isAsciiLetter(matched[keywordEnd]))
+    while (keywordEnd < matched.size() && (isAsciiAlnum(matched[keywordEnd]) || matched[keywordEnd] == u'_'))
         ++keywordEnd;
     size_t i = keywordEnd;
     while (i < matched.size() && (isQuote(matched[i]) || matched[i] == u':' || isSpace(matched[i])))

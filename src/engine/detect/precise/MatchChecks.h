@@ -65,8 +65,9 @@ bool prefixInsideWord(const MatchView& match);
 // longer than any key of that kind.
 bool runsOnPastKey(const MatchView& match);
 
-// Password and secret assignments (rows 17 and 18): the keyword is the match's first letters, the
-// value what follows the separator (quotes, colons, white space, one equals sign).
+// Password and secret assignments (rows 17 and 18): the keyword is the match's first letters (and
+// digits and underscores), the value what follows the separator (quotes, colons, white space, one
+// equals sign).
 // A C++ access section or scope: `private:` with the value on a later line (the next member's
 // type), or `Private::` (a qualified name).
 bool isAccessSectionOrScope(const MatchView& match);

@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Table, PreciseAddedKinds, ::testing::Values(
     KindCase { "PyPI token", u"PyPI Token", u"password = pypi-AgEIcHlwaS5vcmcCJGI4YmNhMDA5LTg0ZDAtNGQ0Mi1iMjZmLWZiODEwZjEwYmE3NQ",
                { u"pypi-AgEIcHlwaS5vcmcCJGI4YmNhMDA5LTg0ZDAtNGQ0Mi1iMjZmLWZiODEwZjEwYmE3NQ" } },
 
+    KindCase { "secret key setting", u"Secret-Named Setting", u"SECRET_KEY=TATbI#$cA92HOl~p&[\n", { u"SECRET_KEY=TATbI#$cA92HOl~p&[" } },
+    KindCase { "quoted secret access key", u"Secret-Named Setting", u"AWS_SECRET_ACCESS_KEY: \"Zq8vL2mW9xK4pT\"", { u"AWS_SECRET_ACCESS_KEY: \"Zq8vL2mW9xK4pT\"" } },
+    KindCase { "password file setting", u"Secret-Named Setting", u"DB_PASSWORD_FILE=/run/secrets/db", { u"DB_PASSWORD_FILE=/run/secrets/db" } },
+    KindCase { "secret setting from a variable", u"Secret-Named Setting", u"SECRET_KEY=${DJANGO_SECRET}", {} },
+    KindCase { "secret setting placeholder", u"Secret-Named Setting", u"SECRET_KEY=<your-secret-key>", {} },
+    KindCase { "secret setting too short", u"Secret-Named Setting", u"SECRET_LEN=16", {} },
+    KindCase { "lower-case name", u"Secret-Named Setting", u"secret_key=abcdefgh12", {} },
     KindCase { "international number in groups", u"International Phone in Groups", u"call +44 20 7946 0958 today", { u"+44 20 7946 0958" } },
     KindCase { "international number with dashes", u"International Phone in Groups", u"+49-30-1234567", { u"+49-30-1234567" } },
     KindCase { "too few digits", u"International Phone in Groups", u"+1 2 3", {} },
@@ -124,7 +131,8 @@ TEST(PreciseAddedKinds, EveryKindHasItsMarkerCategoryAndDescription)
         EXPECT_TRUE(k.find || k.definition.pattern.ok()) << testing::printable(k.definition.name);
         const auto category = k.definition.category;
         EXPECT_TRUE(category == policy::Category::SECRET_TOKEN || category == policy::Category::ID_NUMBER
-                    || category == policy::Category::FINANCIAL || category == policy::Category::PHONE);
+                    || category == policy::Category::FINANCIAL || category == policy::Category::PHONE
+                    || category == policy::Category::PASSWORD_MARKER);
     }
 }
 
