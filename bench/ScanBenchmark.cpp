@@ -1,6 +1,7 @@
 // corvane-bench: scan times over the benchmark corpus.
 //
 //   Detector/<text>        a full scan under the default rules (fresh detector per scan)
+//   PreciseDetector/<text> the same with Precise Detection on
 //   Rows/<text>            the 29 catalogue rows through Regex::findAll with one shared TextIndex
 //   Custom/<label>         a hostile custom pattern alone, bounded and case-insensitive, over its text
 //   CustomScan/<label>     a full scan under the default rules plus that pattern as a CUSTOM rule, with a
@@ -72,12 +73,12 @@ size_t countMatches(const policy::ScanResult& result)
     return matches;
 }
 
-void detectorScan(benchmark::State& state, const std::string& name)
+void detectorScan(benchmark::State& state, const std::string& name, bool precise)
 {
     const std::u16string& text = corpusText(name);
     size_t matches = 0;
     for (auto _ : state) {
-        detect::Detector detector(policy::DEFAULT_RULES, {});
+        detect::Detector detector(policy::DEFAULT_RULES, {}, {}, { .precise = precise });
         policy::ScanResult result = detector.scan(text);
         matches = countMatches(result);
         benchmark::DoNotOptimize(result);
@@ -307,7 +308,13 @@ void registerBenchmarks()
     for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
         if (text.kind == bench::TextKind::Hostile)
             continue;
-        benchmark::RegisterBenchmark(("Detector/" + text.name).c_str(), detectorScan, text.name)
+        benchmark::RegisterBenchmark(("Detector/" + text.name).c_str(), detectorScan, text.name, false)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
+        if (text.kind == bench::TextKind::Hostile)
+            continue;
+        benchmark::RegisterBenchmark(("PreciseDetector/" + text.name).c_str(), detectorScan, text.name, true)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const bench::CorpusText& text : bench::TextCorpus::texts()) {

@@ -111,6 +111,7 @@ void AppController::loadSettings()
             m_state.setConfig(PolicyConfig::fromStored(values.config));
             m_state.setLastSyncAt(values.lastSyncAt);
             m_state.setLocalOnlyMode(values.localOnlyMode);
+            m_state.setPreciseDetection(values.preciseDetection);
         }
         m_state.setLoading(false);
     });
@@ -158,7 +159,8 @@ MonitorCallbacks AppController::monitorCallbacks()
             [self] {
                 if (AppController* controller = self.data())
                     return controller->m_detectors.detectorFor(controller->m_state.getEffectiveRules(),
-                                                               controller->m_state.getAllowlist());
+                                                               controller->m_state.getAllowlist(),
+                                                               { .precise = controller->m_state.preciseDetection() });
                 return std::make_shared<const detect::Detector>(std::vector<policy::Rule> {},
                                                                 std::vector<policy::AllowlistEntry> {});
             },

@@ -3,15 +3,16 @@
 // AppController: the root of the program's logic.
 //
 // - At start it subscribes to the four shell events, then copies the saved settings into AppState in
-//   one read of the store: `first_run_completed`, then (only after a completed first run) nine values,
-//   applied only when all nine were read. Loading ends in every case; failures are logged with
+//   one read of the store: `first_run_completed`, then (only after a completed first run) ten values
+//   (the nine of the settings and `precise_detection`), applied only when all ten were read. Loading ends in every case; failures are logged with
 //   "Failed to initialize:".
 // - Monitoring rule, applied at start and whenever `isLoading` or `isFirstRun` changes: stop the
 //   current monitor, and make and start a new one exactly while loading is over and the first run has
 //   been completed. A new monitor starts with nothing remembered, so the text on the clipboard is
 //   scanned at once.
 // - The monitor's reports become notifications, window activation and the detection review page.
-// - The monitor scans with the detector of the effective rules and allowlist, kept until they change.
+// - The monitor scans with the detector of the effective rules and allowlist and of the Precise
+//   Detection switch, kept until they change; a forced scan ("Scan Clipboard Now") asks for the same.
 // - The route (which page the window shows) is a function of the state.
 // - Going away ends the event subscriptions and the polling.
 

@@ -7,10 +7,13 @@
 namespace corvane::core {
 
 std::shared_ptr<const detect::Detector> DetectorCache::detectorFor(std::vector<policy::Rule> rules,
-                                                                   std::vector<policy::AllowlistEntry> allowlist)
+                                                                   std::vector<policy::AllowlistEntry> allowlist,
+                                                                   detect::DetectorOptions options)
 {
-    if (!m_detector || m_detector->rules() != rules || m_detector->allowlist() != allowlist)
-        m_detector = std::make_shared<const detect::Detector>(std::move(rules), std::move(allowlist), &logProblem);
+    if (!m_detector || m_detector->rules() != rules || m_detector->allowlist() != allowlist
+        || m_detector->options() != options)
+        m_detector
+            = std::make_shared<const detect::Detector>(std::move(rules), std::move(allowlist), &logProblem, options);
     return m_detector;
 }
 

@@ -94,6 +94,12 @@ void AppState::setLocalOnlyMode(bool enabled)
         emit localOnlyModeChanged();
 }
 
+void AppState::setPreciseDetection(bool enabled)
+{
+    if (assign(m_preciseDetection, enabled))
+        emit preciseDetectionChanged();
+}
+
 void AppState::setClipboardAvailable(bool available)
 {
     if (assign(m_clipboardAvailable, available))

@@ -69,6 +69,7 @@ public:
     Q_PROPERTY(std::optional<corvane::core::PolicyConfig> config READ config NOTIFY configChanged)
     Q_PROPERTY(std::optional<QString> lastSyncAt READ lastSyncAt NOTIFY lastSyncAtChanged)
     Q_PROPERTY(bool localOnlyMode READ localOnlyMode NOTIFY localOnlyModeChanged)
+    Q_PROPERTY(bool preciseDetection READ preciseDetection NOTIFY preciseDetectionChanged)
     Q_PROPERTY(bool clipboardAvailable READ clipboardAvailable NOTIFY clipboardAvailableChanged)
     Q_PROPERTY(std::optional<QString> accessToken READ accessToken NOTIFY accessTokenChanged)
     Q_PROPERTY(std::optional<QString> workspaceId READ workspaceId NOTIFY workspaceIdChanged)
@@ -92,6 +93,8 @@ public:
     const std::optional<PolicyConfig>& config() const { return m_config; }
     const std::optional<QString>& lastSyncAt() const { return m_lastSyncAt; }
     bool localOnlyMode() const { return m_localOnlyMode; }
+    // Scans check matches before reporting them and find the added kinds (DetectorOptions::precise).
+    bool preciseDetection() const { return m_preciseDetection; }
     // False when the program has no way to see this desktop's clipboard: nothing is monitored then.
     bool clipboardAvailable() const { return m_clipboardAvailable; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
@@ -113,6 +116,7 @@ public:
     void setConfig(const std::optional<PolicyConfig>& config);
     void setLastSyncAt(const std::optional<QString>& lastSyncAt);
     void setLocalOnlyMode(bool enabled);
+    void setPreciseDetection(bool enabled);
     void setClipboardAvailable(bool available);
     void setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,
                  const std::optional<QString>& workspaceName = std::nullopt,
@@ -145,6 +149,7 @@ signals:
     void configChanged();
     void lastSyncAtChanged();
     void localOnlyModeChanged();
+    void preciseDetectionChanged();
     void clipboardAvailableChanged();
     void accessTokenChanged();
     void workspaceIdChanged();
@@ -167,6 +172,7 @@ private:
     std::optional<PolicyConfig> m_config;
     std::optional<QString> m_lastSyncAt;
     bool m_localOnlyMode = false;
+    bool m_preciseDetection = false;
     bool m_clipboardAvailable = true;
     std::optional<QString> m_accessToken;
     std::optional<QString> m_workspaceId;

@@ -2,6 +2,7 @@
 
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Sanitizer.h"
+#include "engine/detect/precise/PreciseDetection.h"
 #include "engine/regex/TextIndex.h"
 
 #include <algorithm>
@@ -231,11 +232,13 @@ private:
     std::unordered_map<std::u16string_view, bool> m_answers;
 };
 
-Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlist, ProblemReporter reporter)
+Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlist, ProblemReporter reporter,
+                   DetectorOptions options)
     : m_rules(std::move(rules))
     , m_allowlist(std::move(allowlist))
     , m_patterns(&catalogue::builtinPatterns())
     , m_reporter(std::move(reporter))
+    , m_options(options)
     , m_compiled(std::make_shared<Compiled>())
 {
 }
@@ -250,26 +253,43 @@ ScanResult Detector::scan(std::u16string_view text) const
     OverallAction overall;
 
     const GoverningRules governing = governingRules(m_rules);
-    for (const PatternDefinition& row : *m_patterns) {
-        const Rule* rule = governing[static_cast<size_t>(row.category)];
-        if (!rule)
-            continue;
-        // The catalogue's rows, and so their markers, live as long as the program.
-        std::vector<DetectionMatch> matches = findMatches(text, row, &index, policy::SharedText::borrowed(row.marker));
+    auto reportRow = [&](const PatternDefinition& row, const Rule& rule, std::vector<DetectionMatch> matches) {
         // (The allowlist is asked with views into `text`, which outlive the matches moved about here.)
         if (!m_allowlist.empty())
             std::erase_if(matches, [&](const DetectionMatch& match) {
                 return state.isAllowlisted(text.substr(match.start, match.end - match.start));
             });
         if (matches.empty())
-            continue;
-        SeverityValue severity = ruleSeverity(*rule).value_or(row.severity);
-        overall.consider(severity, rule->action);
+            return;
+        SeverityValue severity = ruleSeverity(rule).value_or(row.severity);
+        overall.consider(severity, rule.action);
         detections.push_back(Detection { .category = row.category,
                                          .severity = std::move(severity),
-                                         .action = rule->action,
+                                         .action = rule.action,
                                          .matches = std::move(matches),
                                          .description = std::u16string(row.description) });
+    };
+    for (const PatternDefinition& row : *m_patterns) {
+        const Rule* rule = governing[static_cast<size_t>(row.category)];
+        if (!rule)
+            continue;
+        // The catalogue's rows, and so their markers, live as long as the program.
+        std::vector<DetectionMatch> matches = findMatches(text, row, &index, policy::SharedText::borrowed(row.marker));
+        if (m_options.precise)
+            precise::dropLookAlikes(text, static_cast<size_t>(&row - m_patterns->data()) + 1, matches);
+        reportRow(row, *rule, std::move(matches));
+    }
+    if (m_options.precise) {
+        // Precise Detection's added kinds, then its last check, which can empty a detection, so the
+        // overall action is worked out again over what is left.
+        precise::AddedKindSearch search(text, &index);
+        for (const precise::AddedKind& kind : precise::addedKinds())
+            if (const Rule* rule = governing[static_cast<size_t>(kind.definition.category)])
+                reportRow(kind.definition, *rule, search.find(kind));
+        precise::dropPhonesInsideCards(detections);
+        overall = OverallAction();
+        for (const Detection& detection : detections)
+            overall.consider(detection.severity, detection.action);
     }
 
     // The Linear patterns run first, in rule order, on the scan's processor budget. The Explosive

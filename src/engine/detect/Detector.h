@@ -39,6 +39,10 @@
 // - a policy compiles at most MAX_POLICY_PATTERNS distinct sources of MAX_POLICY_PATTERN_UNITS in
 //   all, each at most MAX_PATTERN_LENGTH units; the others are skipped (BeyondLimits, or
 //   DoesNotCompile for one too long);
+// - Precise Detection (DetectorOptions::precise, off by default; see precise/PreciseDetection.h)
+//   checks each built-in row's matches before the allowlist sees them, adds the detections of
+//   precise::addedKinds() after the rows' (in their order, each governed by its category's rule like
+//   a row), and drops PHONE matches inside reported card numbers. Off, nothing of it runs;
 // - problems are reported once per detector, so once per policy when a detector is kept for as long
 //   as its policy holds: the ProblemReporter hears of each custom pattern or REGEX entry that does
 //   not compile, and of the first time each gives up. A report names a position in the lists (and
@@ -79,13 +83,21 @@ struct PatternProblem
 // Called on the scanning thread; must be safe to call from any thread and must not throw.
 using ProblemReporter = std::function<void(const PatternProblem&)>;
 
+struct DetectorOptions
+{
+    bool precise = false; // Precise Detection: check matches before reporting, find the added kinds
+
+    friend bool operator==(const DetectorOptions&, const DetectorOptions&) = default;
+};
+
 class Detector
 {
 public:
     Detector(std::vector<policy::Rule> rules, std::vector<policy::AllowlistEntry> allowlist,
-             ProblemReporter reporter = {});
+             ProblemReporter reporter = {}, DetectorOptions options = {});
 
-    // The whole detection: built-in rows in catalogue order, then custom patterns in rule order.
+    // The whole detection: built-in rows in catalogue order (then, precise, the added kinds), then
+    // custom patterns in rule order.
     policy::ScanResult scan(std::u16string_view text) const;
 
     // Compiles the custom patterns and REGEX entries now instead of on the first scan (a program that
@@ -108,6 +120,7 @@ public:
     const std::vector<policy::Rule>& rules() const { return m_rules; }
     const std::vector<policy::AllowlistEntry>& allowlist() const { return m_allowlist; }
     const std::vector<policy::PatternDefinition>& patterns() const { return *m_patterns; }
+    const DetectorOptions& options() const { return m_options; }
 
 private:
     struct CustomPattern;
@@ -132,6 +145,7 @@ private:
     std::vector<policy::AllowlistEntry> m_allowlist;
     const std::vector<policy::PatternDefinition>* m_patterns;
     ProblemReporter m_reporter;
+    DetectorOptions m_options;
     std::shared_ptr<Compiled> m_compiled; // replaced by the updates; shared by copies
 };
 

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
 
     // One detector for every input and repetition: the policy cannot change between them, so the
     // custom patterns compile once, here, and the scans time the kept detector.
-    const detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist);
+    const detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist, {}, { .precise = line.precise });
     const auto compileBegin = std::chrono::steady_clock::now();
     detector.compile();
     const auto compileTime = std::chrono::steady_clock::now() - compileBegin;

@@ -38,6 +38,7 @@ class SettingsPageModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The settings page is given its model.")
     Q_PROPERTY(bool protectionEnabled READ protectionEnabled NOTIFY changed)
+    Q_PROPERTY(bool preciseDetection READ preciseDetection NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString workspaceTitle READ workspaceTitle NOTIFY changed)
@@ -62,6 +63,7 @@ public:
                       core::StartAtLoginFacility& startAtLogin, QString websiteUrl, QObject* parent = nullptr);
 
     bool protectionEnabled() const { return m_state.protectionEnabled(); }
+    bool preciseDetection() const { return m_state.preciseDetection(); }
     // A configuration or a workspace id is present: the workspace card shows the connected view.
     bool connected() const;
     // An access token or a workspace id is present: the about card offers "Log Out".
@@ -97,6 +99,7 @@ public:
     Q_INVOKABLE void shown();
     Q_INVOKABLE void back();
     Q_INVOKABLE void toggleProtection();
+    Q_INVOKABLE void togglePreciseDetection();
     Q_INVOKABLE void sync();
     Q_INVOKABLE void openDashboard();
     // "Disconnect" and "Log Out".
@@ -114,6 +117,9 @@ signals:
     void startAtLoginChanged();
 
 private:
+    // Stores `enabled` with `write` and, once that succeeded, sets it in AppState with `apply`.
+    void storeThenApply(void (core::SettingsStore::*write)(bool, core::Completion<void>), bool enabled,
+                        void (core::AppState::*apply)(bool));
     void setSyncing(bool syncing);
     void setTelemetryEnabled(bool enabled);
     void setStartAtLogin(bool enabled, const QString& error);

@@ -55,7 +55,8 @@ QStringList args(std::initializer_list<const char*> list)
 }
 
 const QByteArray USAGE_LINE
-    = "usage: corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]\n";
+    = "usage: corvane-scan [--policy FILE] [--precise] [--format text|json|sanitized] [--repeat N] [--stats] "
+      "[FILE...]\n";
 
 // A usage error: its line, then the usage line.
 QByteArray usageError(const char* message)
@@ -159,6 +160,30 @@ void CorvaneScanProcessTest::outputs_data()
     QTest::newRow("lone surrogates become U+FFFD in the sanitized filter")
         << args({ "--policy", "policy-surrogate.json", "--format", "sanitized", "emoji.txt" }) << QByteArray() << 1
         << QByteArray("smile [REDACTED_CUSTOM]\xef\xbf\xbd twice [REDACTED_CUSTOM]\xef\xbf\xbd\n");
+    // precise.txt: a commit id, a C++ private section, a card in groups and unbroken, an AWS key ID of
+    // temporary credentials and an IBAN in groups.
+    QTest::newRow("precise off reports the look-alikes and misses the added kinds")
+        << args({ "precise.txt" }) << QByteArray() << 1
+        << QByteArray("precise.txt: BLOCK, 4 detections\n"
+                      "  SECRET_TOKEN CRITICAL BLOCK, 1 match at 7-47: AWS secret access key detected\n"
+                      "  PASSWORD_MARKER HIGH BLOCK, 1 match at 62-91: Secret value detected\n"
+                      "  PHONE LOW ALLOW, 2 matches at 35-45 132-142: US phone number detected\n"
+                      "  ID_NUMBER HIGH WARN, 1 match at 132-148: Credit card number detected\n");
+    QTest::newRow("precise on drops them and finds the grouped card, the key ID and the IBAN")
+        << args({ "--precise", "precise.txt" }) << QByteArray() << 1
+        << QByteArray("precise.txt: BLOCK, 4 detections\n"
+                      "  ID_NUMBER HIGH WARN, 1 match at 132-148: Credit card number detected\n"
+                      "  ID_NUMBER HIGH WARN, 1 match at 109-128: Credit card number detected\n"
+                      "  SECRET_TOKEN CRITICAL BLOCK, 1 match at 153-173: AWS access key ID detected\n"
+                      "  FINANCIAL HIGH BLOCK, 1 match at 179-206: "
+                      "International bank account number (IBAN) detected\n");
+    QTest::newRow("precise sanitized filter")
+        << args({ "--format=sanitized", "--precise", "precise.txt" }) << QByteArray() << 1
+        << QByteArray("commit 496be457b6a2bc5b01ec13644b9c9783976159b2\nclass Store {\nprivate:\n"
+                      "    std::vector<int> m_items;\n};\ncard [REDACTED_CREDIT_CARD] or [REDACTED_CREDIT_CARD]\n"
+                      "key [REDACTED_AWS_KEY]\niban [REDACTED_IBAN]\n");
+    QTest::newRow("precise on a clean input") << args({ "--precise", "clean.txt" }) << QByteArray() << 0
+                                              << QByteArray("clean.txt: ALLOW, nothing detected\n");
     QTest::newRow("repeat gives one report") << args({ "--repeat", "5", "clean.txt" }) << QByteArray() << 0
                                              << QByteArray("clean.txt: ALLOW, nothing detected\n");
 }
@@ -188,6 +213,8 @@ void CorvaneScanProcessTest::failures_data()
                                     << usageError("unknown format 'xml' (text, json or sanitized)") << QByteArray();
     QTest::newRow("bad repeat") << args({ "--repeat", "-3" })
                                 << usageError("--repeat needs a whole number of at least 1, not '-3'") << QByteArray();
+    QTest::newRow("precise with a value")
+        << args({ "--precise=yes", "clean.txt" }) << usageError("option --precise takes no value") << QByteArray();
     QTest::newRow("help with a value") << args({ "--help=all" }) << usageError("option --help takes no value")
                                        << QByteArray();
     QTest::newRow("-h after -- names a file")
@@ -243,8 +270,8 @@ void CorvaneScanProcessTest::helpExplainsEveryOptionFormatAndExitStatus()
     QVERIFY(result.out.startsWith(USAGE_LINE + "\n"));
     const QString help = QString::fromUtf8(result.out);
     // Each option, format and exit status starts an indented line that goes on to explain it.
-    for (const char* entry : { "--policy FILE", "--format FORMAT", "text", "json", "sanitized", "--repeat N", "--stats",
-                               "-h, --help", "--", "0", "1", "2" }) {
+    for (const char* entry : { "--policy FILE", "--precise", "--format FORMAT", "text", "json", "sanitized",
+                               "--repeat N", "--stats", "-h, --help", "--", "0", "1", "2" }) {
         const QRegularExpression explained(
             QStringLiteral("^ +%1 +\\S").arg(QRegularExpression::escape(QString::fromLatin1(entry))),
             QRegularExpression::MultilineOption);

@@ -5,6 +5,8 @@
 #include "engine/policy/DefaultRules.h"
 #include "support/PageHarness.h"
 
+#include <algorithm>
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -374,17 +376,22 @@ private slots:
                               << QStringList { QStringLiteral("settingsButton"), QStringLiteral("pauseButton"),
                                                QStringLiteral("pause5MinButton"), QStringLiteral("pause1HourButton"),
                                                QStringLiteral("openSettingsButton") };
-        QTest::newRow("settings, connected")
-            << 3 << QStringList { QStringLiteral("headerBackButton"),    QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("startAtLoginSwitch"),  QStringLiteral("syncButton"),
-                                  QStringLiteral("dashboardButton"),     QStringLiteral("disconnectButton"),
-                                  QStringLiteral("localOnlySwitch"),     QStringLiteral("telemetrySwitch"),
-                                  QStringLiteral("privacyPolicyButton"), QStringLiteral("logOutButton") };
+        QTest::newRow("settings, connected") << 3 << QStringList { QStringLiteral("headerBackButton"),
+                                                                   QStringLiteral("protectionSwitch"),
+                                                                   QStringLiteral("preciseDetectionSwitch"),
+                                                                   QStringLiteral("startAtLoginSwitch"),
+                                                                   QStringLiteral("syncButton"),
+                                                                   QStringLiteral("dashboardButton"),
+                                                                   QStringLiteral("disconnectButton"),
+                                                                   QStringLiteral("localOnlySwitch"),
+                                                                   QStringLiteral("telemetrySwitch"),
+                                                                   QStringLiteral("privacyPolicyButton"),
+                                                                   QStringLiteral("logOutButton") };
         QTest::newRow("settings, not connected")
-            << 4 << QStringList { QStringLiteral("headerBackButton"),   QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("connectWorkspaceButton"),
-                                  QStringLiteral("localOnlySwitch"),    QStringLiteral("telemetrySwitch"),
-                                  QStringLiteral("privacyPolicyButton") };
+            << 4 << QStringList { QStringLiteral("headerBackButton"),       QStringLiteral("protectionSwitch"),
+                                  QStringLiteral("preciseDetectionSwitch"), QStringLiteral("startAtLoginSwitch"),
+                                  QStringLiteral("connectWorkspaceButton"), QStringLiteral("localOnlySwitch"),
+                                  QStringLiteral("telemetrySwitch"),        QStringLiteral("privacyPolicyButton") };
     }
 
     void tabOrder()
@@ -634,6 +641,47 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(h.state.protectionEnabled(), writeFails);
         QCOMPARE(toggle->property("checked").toBool(), writeFails);
+    }
+
+    // The "Precise Detection" row of the Protection card: its switch stores the key first, then the
+    // monitor's next scan finds what only Precise Detection finds, and "Copy Safe" redacts it.
+    void preciseDetectionSwitchReachesTheScansAndTheReview()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        h.state.setCurrentPage(AppState::PageId::Settings);
+        QVERIFY(h.load());
+        const auto textShown = [&](const QString& text) {
+            const auto items = h.root()->findChildren<QQuickItem*>();
+            return std::any_of(items.begin(), items.end(), [&](QQuickItem* item) {
+                return item->isVisible() && item->property("text").toString() == text;
+            });
+        };
+        QVERIFY(textShown(QStringLiteral("Precise Detection")));
+        QVERIFY(textShown(QStringLiteral("Check numbers and keys before warning, and find more kinds of secrets")));
+        QQuickItem* toggle = h.find(QStringLiteral("preciseDetectionSwitch"));
+        QVERIFY(toggle);
+        QVERIFY(!toggle->property("checked").toBool());
+        QVERIFY(!h.store.saved.contains(QStringLiteral("precise_detection")));
+
+        PageHarness::click(toggle);
+        QTRY_VERIFY(h.state.preciseDetection());
+        QCOMPARE(h.store.saved.value(QStringLiteral("precise_detection")), QJsonValue(true));
+        QVERIFY(toggle->property("checked").toBool());
+
+        // Only Precise Detection finds these: an IBAN (FINANCIAL), a card in groups (ID_NUMBER) and
+        // an AWS key ID of temporary credentials (SECRET_TOKEN, CRITICAL BLOCK: a notification).
+        const QString text
+            = QStringLiteral("pay GB82 WEST 1234 5698 7654 32 by 4111 1111 1111 1111, key ASIAY34FZKBOKMUTVV7A");
+        h.clipboard.content = text;
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("detectionHeader")), 5000);
+        QCOMPARE(h.textOf(QStringLiteral("issueCount")), QStringLiteral("3 issues found in clipboard"));
+        QTRY_COMPARE(h.notifications.sent.size(), 1);
+        PageHarness::click(h.find(QStringLiteral("copySafeButton")));
+        QTRY_COMPARE(h.clipboard.writes.size(), 1);
+        QCOMPARE(h.clipboard.writes.first(),
+                 QStringLiteral("pay [REDACTED_IBAN] by [REDACTED_CREDIT_CARD], key [REDACTED_AWS_KEY]"));
+        QCOMPARE(h.state.stats().sanitized, 1);
     }
 
     // "Start at Login" shows the system's state when the page opens; a failed change leaves the

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The settings: protection and start at login, the workspace and local-only mode, anonymous
+// The settings: protection, precise detection and start at login, the workspace and local-only mode, anonymous
 // statistics, and about.
 // Every switch shows the stored value (Start at Login the system's); a click asks the model, which
 // writes first.
@@ -53,6 +53,19 @@ PageFrame {
                         checked: page.settings.protectionEnabled
                         Accessible.name: "Enable Protection"
                         onCheckedChange: page.settings.toggleProtection()
+                    }
+                }
+
+                SettingRow {
+                    Layout.fillWidth: true
+                    title: "Precise Detection"
+                    note: "Check numbers and keys before warning, and find more kinds of secrets"
+
+                    Switch {
+                        objectName: "preciseDetectionSwitch"
+                        checked: page.settings.preciseDetection
+                        Accessible.name: "Precise Detection"
+                        onCheckedChange: page.settings.togglePreciseDetection()
                     }
                 }
 
