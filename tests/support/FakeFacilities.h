@@ -44,7 +44,11 @@ public:
     int reads = 0;
     QStringList writes;
 
+    // What the system allows, as the facility reports it.
+    core::ClipboardAccess allowed;
+
     std::optional<quint64> changeCount() const override { return counter; }
+    core::ClipboardAccess access() const override { return allowed; }
 
     void readClipboardText(Completion<QString> done) override
     {

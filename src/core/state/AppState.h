@@ -11,6 +11,7 @@
 // - `accessToken` and `currentClipboardText` are never logged or shown.
 // - Everything runs on the GUI thread.
 
+#include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/policy/PolicyConfig.h"
 #include "engine/policy/Records.h"
@@ -94,6 +95,8 @@ public:
     bool localOnlyMode() const { return m_localOnlyMode; }
     // False when the program has no way to see this desktop's clipboard: nothing is monitored then.
     bool clipboardAvailable() const { return m_clipboardAvailable; }
+    // What the system currently lets the program read, as the monitor last saw it.
+    const ClipboardAccess& clipboardAccess() const { return m_clipboardAccess; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
     const std::optional<QString>& workspaceId() const { return m_workspaceId; }
     const std::optional<QString>& workspaceName() const { return m_workspaceName; }
@@ -114,6 +117,7 @@ public:
     void setLastSyncAt(const std::optional<QString>& lastSyncAt);
     void setLocalOnlyMode(bool enabled);
     void setClipboardAvailable(bool available);
+    void setClipboardAccess(const ClipboardAccess& access);
     void setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,
                  const std::optional<QString>& workspaceName = std::nullopt,
                  const std::optional<QString>& userEmail = std::nullopt,
@@ -146,6 +150,7 @@ signals:
     void lastSyncAtChanged();
     void localOnlyModeChanged();
     void clipboardAvailableChanged();
+    void clipboardAccessChanged();
     void accessTokenChanged();
     void workspaceIdChanged();
     void workspaceNameChanged();
@@ -168,6 +173,7 @@ private:
     std::optional<QString> m_lastSyncAt;
     bool m_localOnlyMode = false;
     bool m_clipboardAvailable = true;
+    ClipboardAccess m_clipboardAccess;
     std::optional<QString> m_accessToken;
     std::optional<QString> m_workspaceId;
     std::optional<QString> m_workspaceName;
