@@ -16,5 +16,5 @@ typedef NS_ENUM(NSInteger, NSPasteboardAccessBehavior) {
 // Clears the pasteboard and takes it as its owner; returns the new change count.
 - (NSInteger)clearContents;
 // Whether reading the general pasteboard without a paste by the user is allowed, denied, or asks.
-@property (readonly) NSPasteboardAccessBehavior accessBehavior __attribute__((availability(macos, introduced = 15.4)));
+@property (readonly) NSPasteboardAccessBehavior accessBehavior __attribute__((availability(macos, introduced=15.4)));
 @end

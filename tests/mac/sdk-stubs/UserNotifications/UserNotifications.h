@@ -6,7 +6,7 @@
 #import <Foundation/Foundation.h>
 
 #define CORVANE_UN_AVAILABLE(version) __attribute__((availability(macos, introduced = version)))
-#define CORVANE_UN_DEPRECATED(introduced_, deprecated_)                                                     \
+#define CORVANE_UN_DEPRECATED(introduced_, deprecated_) \
     __attribute__((availability(macos, introduced = introduced_, deprecated = deprecated_)))
 
 typedef NS_ENUM(NSInteger, UNAuthorizationStatus) {

@@ -22,8 +22,10 @@ void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
 // Dispatch objects are reference counted by hand without ARC; under ARC the compiler manages them and
 // these calls are unavailable.
 #if __has_feature(objc_arc)
-void dispatch_retain(dispatch_queue_t object) __attribute__((unavailable("not available in automatic reference counting mode")));
-void dispatch_release(dispatch_queue_t object) __attribute__((unavailable("not available in automatic reference counting mode")));
+void dispatch_retain(dispatch_queue_t object)
+    __attribute__((unavailable("not available in automatic reference counting mode")));
+void dispatch_release(dispatch_queue_t object)
+    __attribute__((unavailable("not available in automatic reference counting mode")));
 #else
 void dispatch_retain(dispatch_queue_t object);
 void dispatch_release(dispatch_queue_t object);
