@@ -18,18 +18,18 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/home" "$work/tmp"
-export HOME="$work/home" TMPDIR="$work/tmp" GNUSTEP_USER_ROOT="$work/home/GNUstep"
+# GNUstep takes its temporary directory from TEMP or TMP, not TMPDIR.
+export HOME="$work/home" TMPDIR="$work/tmp" TEMP="$work/tmp" TMP="$work/tmp" GNUSTEP_USER_ROOT="$work/home/GNUstep"
 unset DISPLAY WAYLAND_DISPLAY
 
 gpbs --no-fork >"$work/gpbs.log" 2>&1 &
 server=$!
 # The server is ready once it has registered its name (a file under the temporary directory).
 for _ in $(seq 1 100); do
-  find "$TMPDIR" -type f 2>/dev/null | grep -q . && break
+  find "$TMPDIR" -path '*/names/*' -type f 2>/dev/null | grep -q . && break
   kill -0 "$server" 2>/dev/null || { echo "gpbs ended:" >&2; cat "$work/gpbs.log" >&2; exit 1; }
   sleep 0.1
 done
-sleep 0.3
 
 started=$(date +%s%N)
 "$driver" 2> >(grep -v 'autorelease called without pool' >&2)
