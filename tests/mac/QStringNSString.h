@@ -3,7 +3,7 @@
 // Qt declares QString::fromNSString and QString::toNSString only when it is built for Apple systems.
 // The checks of the Objective-C++ files against GNUstep include this header first: it includes
 // qstring.h once with those two declarations switched on (its dependencies before, unchanged), so
-// the files compile as they do on a Mac. The pasteboard driver defines the two functions.
+// the files compile as they do on a Mac. The macOS driver (driver/MacDriver.mm) defines the two functions.
 
 #include <QtCore/qglobal.h>
 

@@ -168,7 +168,9 @@ class FakeStartAtLogin final : public core::StartAtLoginFacility, public Deferre
 public:
     bool enabled = false;
     std::optional<Failure> setFailure; // every change fails with it while set
+    QString note;                      // what stateNote answers
 
+    QString stateNote() const override { return note; }
     void isEnabled(Completion<bool> done) override
     {
         defer([this, done = std::move(done)] { done(enabled); });

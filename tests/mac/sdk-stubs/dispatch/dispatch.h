@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-in for the few Grand Central Dispatch calls the program makes, declared from Apple's
-// published reference; see ../README.md. On Linux the pasteboard driver links an implementation of
+// published reference; see ../README.md. On Linux the macOS driver links an implementation of
 // its own (a serial queue on one thread).
 
 #ifdef __cplusplus

@@ -1,15 +1,18 @@
-// Runs MacPasteboard, unchanged, against GNUstep's pasteboard server (gpbs), with the dispatch stand-in
-// as its queue and a Qt event loop as the GUI thread; run-pasteboard-driver.sh starts the server.
+// Runs the macOS code against GNUstep: MacPasteboard, unchanged, against GNUstep's pasteboard server
+// (gpbs), with the dispatch stand-in as its queue and a Qt event loop as the GUI thread; and
+// MacLoginItem and the notification presenter against stand-ins of the services they call.
+// run-mac-driver.sh starts the server.
 //
-//   pasteboard-driver                  runs every case, prints one line each, exits 1 on a failure
-//   pasteboard-driver owner KIND       another program: `text` copies its standard input, `image`
-//                                      copies an image only, `promise` promises text and never
-//                                      delivers it
+//   mac-driver                  runs every case, prints one line each, exits 1 on a failure
+//   mac-driver owner KIND       another program: `text` copies its standard input, `image` copies
+//                               an image only, `promise` promises text and never delivers it
 //
 // The driver counts the pasteboard calls and the threads they come from by replacing a few of
 // NSPasteboard's methods with counting ones. The access behaviour of macOS 15.4 and later, which
-// GNUstep lacks, is a value the cases set.
+// GNUstep lacks, is a value the cases set. The login-item service is a class of the driver's own
+// that keeps the documented states and refuses to unregister what it does not have.
 
+#include "shell/platform/MacLoginItem.h"
 #include "shell/platform/clipboard/mac/MacPasteboard.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,8 @@
 #include <QThread>
 
 #import <AppKit/AppKit.h>
+#import <ServiceManagement/ServiceManagement.h>
+#import <UserNotifications/UserNotifications.h>
 #include <objc/runtime.h>
 
 #include <atomic>
@@ -121,6 +126,124 @@ void countPasteboardCalls()
 {
     (void)sender;
     (void)type;
+}
+@end
+
+// The notification classes MacNotifications.mm names, for the link; the cases call none of them.
+@implementation UNNotificationSettings
+@dynamic authorizationStatus;
+@end
+@implementation UNNotificationSound
++ (UNNotificationSound*)defaultSound
+{
+    return nil;
+}
+@end
+@implementation UNNotificationContent
+@dynamic title, body, sound;
+- (id)copyWithZone:(NSZone*)zone
+{
+    (void)zone;
+    return [self retain];
+}
+- (id)mutableCopyWithZone:(NSZone*)zone
+{
+    (void)zone;
+    return [self retain];
+}
+@end
+@implementation UNMutableNotificationContent
+@dynamic title, body, sound;
+@end
+@implementation UNNotificationTrigger
+@end
+@implementation UNNotificationRequest
++ (instancetype)requestWithIdentifier:(NSString*)identifier
+                              content:(UNNotificationContent*)content
+                              trigger:(UNNotificationTrigger*)trigger
+{
+    (void)identifier;
+    (void)content;
+    (void)trigger;
+    return nil;
+}
+@end
+@implementation UNNotification
+@dynamic request;
+@end
+@implementation UNUserNotificationCenter
+@dynamic delegate;
++ (UNUserNotificationCenter*)currentNotificationCenter
+{
+    return nil;
+}
+- (void)requestAuthorizationWithOptions:(UNAuthorizationOptions)options
+                      completionHandler:(void (^)(BOOL granted, NSError* error))completionHandler
+{
+    (void)options;
+    (void)completionHandler;
+}
+- (void)getNotificationSettingsWithCompletionHandler:(void (^)(UNNotificationSettings* settings))completionHandler
+{
+    (void)completionHandler;
+}
+- (void)addNotificationRequest:(UNNotificationRequest*)request
+         withCompletionHandler:(void (^)(NSError* error))completionHandler
+{
+    (void)request;
+    (void)completionHandler;
+}
+@end
+
+namespace {
+
+// The login-item service: the state the case sets, the calls it counts.
+struct LoginItemService
+{
+    SMAppServiceStatus status = SMAppServiceStatusNotRegistered;
+    SMAppServiceStatus afterRegister = SMAppServiceStatusEnabled;
+    int registrations = 0;
+    int unregistrations = 0;
+    int settingsOpened = 0;
+};
+LoginItemService g_loginItems;
+
+} // namespace
+
+@implementation SMAppService
++ (SMAppService*)mainAppService
+{
+    static SMAppService* service = [[SMAppService alloc] init];
+    return service;
+}
+- (SMAppServiceStatus)status
+{
+    return g_loginItems.status;
+}
+- (BOOL)registerAndReturnError:(NSError**)error
+{
+    (void)error;
+    ++g_loginItems.registrations;
+    g_loginItems.status = g_loginItems.afterRegister;
+    return YES;
+}
+- (BOOL)unregisterAndReturnError:(NSError**)error
+{
+    ++g_loginItems.unregistrations;
+    if (g_loginItems.status == SMAppServiceStatusNotRegistered || g_loginItems.status == SMAppServiceStatusNotFound) {
+        if (error)
+            *error = [NSError errorWithDomain:@"SMAppServiceErrorDomain"
+                                         code:1
+                                     userInfo:[NSDictionary dictionaryWithObject:@"Operation not permitted"
+                                                                          forKey:NSLocalizedDescriptionKey]];
+        return NO;
+    }
+    g_loginItems.status = SMAppServiceStatusNotRegistered;
+    return YES;
+}
++ (void)openSystemSettingsLoginItems
+{
+    ++g_loginItems.settingsOpened;
 }
 @end
 
@@ -479,6 +602,84 @@ void accessAsks()
     g_accessBehavior = NSPasteboardAccessBehaviorAlwaysAllow;
 }
 
+// The login item's states: awaiting approval is on, with where to approve it, and turning it on
+// again opens that place; turning off what the service does not have is no error.
+void loginItemStates()
+{
+    struct Case
+    {
+        const char* name;
+        SMAppServiceStatus status;
+        SMAppServiceStatus afterRegister;
+        int action; // -1 read, 0 turn off, 1 turn on
+        bool on;    // what a reading then shows
+        bool noted; // the approval note
+        int registrations;
+        int unregistrations;
+        int settingsOpened;
+    };
+    const SMAppServiceStatus notRegistered = SMAppServiceStatusNotRegistered;
+    const SMAppServiceStatus enabled = SMAppServiceStatusEnabled;
+    const SMAppServiceStatus approval = SMAppServiceStatusRequiresApproval;
+    const SMAppServiceStatus notFound = SMAppServiceStatusNotFound;
+    // clang-format off
+    const Case cases[] = {
+        { "read: enabled",                     enabled,       enabled,  -1, true,  false, 0, 0, 0 },
+        { "read: awaiting approval",           approval,      enabled,  -1, true,  true,  0, 0, 0 },
+        { "read: not registered",              notRegistered, enabled,  -1, false, false, 0, 0, 0 },
+        { "read: not found",                   notFound,      enabled,  -1, false, false, 0, 0, 0 },
+        { "on: registers",                     notRegistered, enabled,   1, true,  false, 1, 0, 0 },
+        { "on: registered, held for approval", notRegistered, approval,  1, true,  true,  1, 0, 1 },
+        { "on again while awaiting approval",  approval,      approval,  1, true,  true,  0, 0, 1 },
+        { "on while on",                       enabled,       enabled,   1, true,  false, 0, 0, 0 },
+        { "off: unregisters",                  enabled,       enabled,   0, false, false, 0, 1, 0 },
+        { "off while awaiting approval",       approval,      enabled,   0, false, false, 0, 1, 0 },
+        { "off while not registered",          notRegistered, enabled,   0, false, false, 0, 0, 0 },
+        { "off while not found",               notFound,      enabled,   0, false, false, 0, 0, 0 },
+    };
+    // clang-format on
+    for (const Case& each : cases) {
+        std::printf("    %s\n", each.name);
+        g_loginItems = { each.status, each.afterRegister, 0, 0, 0 };
+        corvane::shell::MacLoginItem item;
+        if (each.action >= 0) {
+            std::optional<Outcome<void>> changed;
+            item.setEnabled(each.action == 1, [&](Outcome<void> outcome) { changed = std::move(outcome); });
+            CHECK(changed == std::nullopt); // never before the call returned
+            CHECK(waitFor([&] { return changed.has_value(); }));
+            CHECK(changed && changed->ok());
+            CHECK(!item.stateNote().isEmpty() == each.noted);
+        }
+        std::optional<Outcome<bool>> read;
+        item.isEnabled([&](Outcome<bool> outcome) { read = std::move(outcome); });
+        CHECK(waitFor([&] { return read.has_value(); }));
+        CHECK(read && read->ok() && read->value() == each.on);
+        CHECK(!item.stateNote().isEmpty() == each.noted);
+        CHECK(!each.noted || item.stateNote().contains(QStringLiteral("System Settings > General > Login Items")));
+        CHECK(g_loginItems.registrations == each.registrations);
+        CHECK(g_loginItems.unregistrations == each.unregistrations);
+        CHECK(g_loginItems.settingsOpened == each.settingsOpened);
+    }
+}
+
+// A notification that arrives while the program is in front: shown, and kept in Notification Center.
+void notificationsInFront()
+{
+    Class presenterClass = NSClassFromString(@"CorvaneNotificationPresenter");
+    CHECK(presenterClass != Nil);
+    if (!presenterClass)
+        return;
+    id<UNUserNotificationCenterDelegate> presenter = [[presenterClass alloc] init];
+    __block UNNotificationPresentationOptions options = 0;
+    [presenter userNotificationCenter:nil
+              willPresentNotification:nil
+                withCompletionHandler:^(UNNotificationPresentationOptions chosen) { options = chosen; }];
+    CHECK((options & UNNotificationPresentationOptionBanner) != 0);
+    CHECK((options & UNNotificationPresentationOptionList) != 0);
+    CHECK((options & UNNotificationPresentationOptionSound) != 0);
+    [presenter release];
+}
+
 void oneThreadTouchesThePasteboard()
 {
     const std::lock_guard lock(g_threadsMutex);
@@ -510,6 +711,8 @@ int main(int argc, char** argv)
         { "access refused, then allowed", accessRefused },
         { "a system that asks: each copy read once", accessAsks },
         { "only the queues touch the pasteboard", oneThreadTouchesThePasteboard },
+        { "login item states", loginItemStates },
+        { "notifications in front are kept in Notification Center", notificationsInFront },
     };
     for (const auto& [name, run] : cases) {
         const int before = g_failures;

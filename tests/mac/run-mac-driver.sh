@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs the pasteboard driver against a private GNUstep pasteboard server: its own home (defaults) and
+# Runs the macOS driver against a private GNUstep pasteboard server: its own home (defaults) and
 # temporary directory (where GNUstep keeps its local port names), so parallel runs and other
 # programs' servers do not meet. Stops the server by its PID.
-#   usage: run-pasteboard-driver.sh DRIVER
+#   usage: run-mac-driver.sh DRIVER
 set -uo pipefail
-[ $# -eq 1 ] || { echo "usage: run-pasteboard-driver.sh DRIVER" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: run-mac-driver.sh DRIVER" >&2; exit 2; }
 driver="$1"
 
 work="$(mktemp -d)"
