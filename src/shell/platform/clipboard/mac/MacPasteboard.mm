@@ -30,7 +30,8 @@ QString pasteboardAsksNotice()
 
 QString notReadAgainMessage()
 {
-    return QStringLiteral("The clipboard has not changed since it was last read; macOS would ask again");
+    return QStringLiteral("The clipboard has not changed since the program last saw it; reading it again would make "
+                          "macOS ask again");
 }
 
 QString writeTimedOutMessage()
