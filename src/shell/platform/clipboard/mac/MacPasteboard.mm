@@ -67,6 +67,21 @@ QString reasonOf(NSException* exception)
     return reason ? QString::fromNSString(reason) : QString::fromNSString(exception.name);
 }
 
+// Runs `body`, turning an exception (the pasteboard's or ours) into a failure whose message starts
+// with `what`: an exception must never leave a block on the queue.
+template <typename T, typename Body> core::Outcome<T> guarded(const QString& what, const Body& body)
+{
+    try {
+        @try {
+            return body();
+        } @catch (NSException* exception) {
+            return core::Failure::error(what + reasonOf(exception));
+        }
+    } catch (const std::exception& exception) {
+        return core::Failure::error(what + QString::fromUtf8(exception.what()));
+    }
+}
+
 // One read or write: completed once, by its answer or by its timeout, whichever comes first.
 template <typename T> struct Operation
 {
@@ -206,40 +221,28 @@ void MacPasteboard::readText(qsizetype limit, core::Completion<ClipboardText> do
         if (operation->settled)
             return; // timed out while waiting its turn
         @autoreleasepool {
-            std::optional<core::Outcome<ClipboardText>> outcome;
-            try {
-                @try {
+            core::Outcome<ClipboardText> outcome = guarded<ClipboardText>(
+                QStringLiteral("Cannot read the pasteboard: "), [&]() -> core::Outcome<ClipboardText> {
                     NSPasteboard* pasteboard = [NSPasteboard generalPasteboard];
                     const quint64 count = queue->refresh(pasteboard);
                     const Access allowed = queue->access.load();
-                    if (allowed == Access::Denied) {
-                        outcome = core::Failure::error(pasteboardDeniedMessage());
-                    } else if (allowed == Access::Asks && queue->seenCount == count) {
-                        outcome = core::Failure::error(notReadAgainMessage());
-                    } else {
-                        queue->seenCount = count;
-                        NSString* string = [pasteboard stringForType:NSPasteboardTypeString];
-                        if (!string) {
-                            outcome = core::Failure::error(noTextMessage());
-                        } else {
-                            ClipboardText text;
-                            text.changeCount = count;
-                            const NSUInteger length = [string length];
-                            text.tooLarge = length > static_cast<NSUInteger>(limit);
-                            text.text = QString::fromNSString(
-                                text.tooLarge ? [string substringToIndex:static_cast<NSUInteger>(limit) + 1] : string);
-                            outcome = std::move(text);
-                        }
-                    }
-                } @catch (NSException* exception) {
-                    outcome
-                        = core::Failure::error(QStringLiteral("Cannot read the pasteboard: ") + reasonOf(exception));
-                }
-            } catch (const std::exception& exception) {
-                outcome = core::Failure::error(QStringLiteral("Cannot read the pasteboard: ")
-                                               + QString::fromUtf8(exception.what()));
-            }
-            queue->complete<ClipboardText>(operation, std::move(*outcome));
+                    if (allowed == Access::Denied)
+                        return core::Failure::error(pasteboardDeniedMessage());
+                    if (allowed == Access::Asks && queue->seenCount == count)
+                        return core::Failure::error(notReadAgainMessage());
+                    queue->seenCount = count;
+                    NSString* string = [pasteboard stringForType:NSPasteboardTypeString];
+                    if (!string)
+                        return core::Failure::error(noTextMessage());
+                    ClipboardText text;
+                    text.changeCount = count;
+                    const NSUInteger length = [string length];
+                    text.tooLarge = length > static_cast<NSUInteger>(limit);
+                    text.text = QString::fromNSString(
+                        text.tooLarge ? [string substringToIndex:static_cast<NSUInteger>(limit) + 1] : string);
+                    return text;
+                });
+            queue->complete<ClipboardText>(operation, std::move(outcome));
         }
     });
 }
@@ -254,25 +257,18 @@ void MacPasteboard::writeText(const QString& text, core::Completion<void> done)
         if (operation->settled)
             return; // timed out while waiting its turn: the pasteboard stays as it is
         @autoreleasepool {
-            std::optional<core::Outcome<void>> outcome;
-            try {
-                @try {
-                    NSPasteboard* pasteboard = [NSPasteboard generalPasteboard];
-                    [pasteboard clearContents];
-                    const bool written = [pasteboard setString:string forType:NSPasteboardTypeString];
-                    // Our own text: a system that asks is not asked to show it back to us.
-                    queue->seenCount = queue->refresh(pasteboard);
-                    outcome = written ? core::Outcome<void>()
-                                      : core::Failure::error(QStringLiteral("Cannot write the pasteboard"));
-                } @catch (NSException* exception) {
-                    outcome
-                        = core::Failure::error(QStringLiteral("Cannot write the pasteboard: ") + reasonOf(exception));
-                }
-            } catch (const std::exception& exception) {
-                outcome = core::Failure::error(QStringLiteral("Cannot write the pasteboard: ")
-                                               + QString::fromUtf8(exception.what()));
-            }
-            queue->complete<void>(operation, std::move(*outcome));
+            core::Outcome<void> outcome
+                = guarded<void>(QStringLiteral("Cannot write the pasteboard: "), [&]() -> core::Outcome<void> {
+                      NSPasteboard* pasteboard = [NSPasteboard generalPasteboard];
+                      [pasteboard clearContents];
+                      const bool written = [pasteboard setString:string forType:NSPasteboardTypeString];
+                      // Our own text: a system that asks is not asked to show it back to us.
+                      queue->seenCount = queue->refresh(pasteboard);
+                      if (!written)
+                          return core::Failure::error(QStringLiteral("Cannot write the pasteboard"));
+                      return {};
+                  });
+            queue->complete<void>(operation, std::move(outcome));
         }
     });
 }
