@@ -45,7 +45,7 @@ public:
     bool paused() const { return m_state.pauseState().paused; }
     // "Protection Active", or the pause text; the unavailable clipboard before either.
     QString heading() const;
-    // The system's reason when it refuses the clipboard.
+    // What monitoring does; the system's reason instead when it refuses the clipboard.
     QString statusText() const;
     // Why the system asks before a read, where it does; else empty.
     QString clipboardNotice() const;
