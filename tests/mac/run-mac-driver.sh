@@ -32,7 +32,7 @@ for _ in $(seq 1 100); do
 done
 
 started=$(date +%s%N)
-"$driver" 2> >(grep -v 'autorelease called without pool' >&2)
+"$driver"
 status=$?
 echo "driver: $(( ($(date +%s%N) - started) / 1000000 )) ms, status $status"
 exit "$status"

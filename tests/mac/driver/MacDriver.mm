@@ -27,11 +27,13 @@
 #include <objc/runtime.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using corvane::core::Failure;
@@ -268,6 +270,7 @@ int runOwner(const QStringList& arguments)
             return [pasteboard setData:[NSData dataWithBytes:bytes length:4] forType:NSPasteboardTypeTIFF] ? 0 : 1;
         }
         if (kind == QStringLiteral("promise")) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a driver that failed to end it
             CorvaneSilentOwner* owner = [[CorvaneSilentOwner alloc] init];
             [pasteboard declareTypes:[NSArray arrayWithObject:NSPasteboardTypeString] owner:owner];
             std::puts("promised");
