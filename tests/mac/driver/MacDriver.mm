@@ -418,11 +418,12 @@ void sizeLimitInUtf16Units()
         bool tooLarge;
         qsizetype length;
     };
-    const QString pairAtLimit = QString(limit - 1, QLatin1Char('a')) + pair; // limit + 1 units, cut in the pair
+    const QString pairAtLimit = QString(limit - 1, QLatin1Char('a')) + pair; // ends at limit + 1 units
     const Case cases[] = {
         { "limit", QString(limit, QLatin1Char('a')), false, limit },
         { "limit + 1", QString(limit + 1, QLatin1Char('a')), true, limit + 1 },
         { "a pair across the limit", pairAtLimit + QStringLiteral("b"), true, limit + 1 },
+        { "a pair cut by the limit", QString(limit, QLatin1Char('a')) + pair, true, limit + 1 },
         { "2 MiB", QString(1024 * 1024, QLatin1Char('z')), true, limit + 1 },
     };
     for (const Case& each : cases) {
