@@ -44,7 +44,11 @@ public:
     int reads = 0;
     QStringList writes;
 
+    // What the system allows, as the facility reports it.
+    core::ClipboardAccess allowed;
+
     std::optional<quint64> changeCount() const override { return counter; }
+    core::ClipboardAccess access() const override { return allowed; }
 
     void readClipboardText(Completion<QString> done) override
     {
@@ -164,7 +168,9 @@ class FakeStartAtLogin final : public core::StartAtLoginFacility, public Deferre
 public:
     bool enabled = false;
     std::optional<Failure> setFailure; // every change fails with it while set
+    QString note;                      // what stateNote answers
 
+    QString stateNote() const override { return note; }
     void isEnabled(Completion<bool> done) override
     {
         defer([this, done = std::move(done)] { done(enabled); });

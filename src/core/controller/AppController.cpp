@@ -150,6 +150,11 @@ MonitorCallbacks AppController::monitorCallbacks()
                 if (!controller || !controller->m_monitor || !controller->m_monitor->isRepeatedFailure())
                     logError(u"Clipboard monitor error:", failure);
             },
+        .onAccessChanged =
+            [self](const ClipboardAccess& access) {
+                if (AppController* controller = self.data())
+                    controller->m_state.setClipboardAccess(access);
+            },
         .shouldScan =
             [self] {
                 AppController* controller = self.data();

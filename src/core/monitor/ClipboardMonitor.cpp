@@ -60,7 +60,13 @@ void ClipboardMonitor::scanNow(ScanCallback done)
 
 void ClipboardMonitor::checkClipboard()
 {
-    if (m_isScanning || !m_callbacks.shouldScan())
+    const ClipboardAccess access = m_clipboard.access();
+    if (access != m_access) {
+        m_access = access;
+        if (m_callbacks.onAccessChanged)
+            m_callbacks.onAccessChanged(access);
+    }
+    if (!access.deniedReason.isEmpty() || m_isScanning || !m_callbacks.shouldScan())
         return;
     const std::optional<quint64> changeCount = m_clipboard.changeCount();
     if (changeCount && m_lastRead && m_lastRead->changeCount == *changeCount) {

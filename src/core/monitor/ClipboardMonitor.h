@@ -43,6 +43,9 @@ struct MonitorCallbacks
     std::function<void()> onTooLarge;
     // A read, a scan or a callback failed, or the write of replaceSanitized failed. Must not fail.
     std::function<void(const Failure& failure)> onError;
+    // What the system lets the program read changed (seen on a poll tick, also while paused). While
+    // the system refuses reads, ticks do not read. May be empty.
+    std::function<void(const ClipboardAccess& access)> onAccessChanged = {};
     // Asked once per poll tick before the clipboard is read; never by a forced scan.
     std::function<bool()> shouldScan;
     // Asked once per scan, just before scanning. The detector is shared and immutable, so the owner
@@ -103,6 +106,7 @@ private:
     std::optional<LastRead> m_lastRead;       // only over a clipboard with a change counter
     std::optional<QString> m_lastFailureText; // the last failure, until a text is read
     bool m_isRepeatedFailure = false;
+    ClipboardAccess m_access; // as last reported
     ClipboardFacility& m_clipboard;
 };
 

@@ -11,6 +11,18 @@
 
 namespace corvane::core {
 
+// What the system lets the program do with the clipboard, as far as the system tells. The texts come
+// from the facility of the platform that has such a rule; both are empty where reads are free.
+struct ClipboardAccess
+{
+    // Why the system refuses every read, naming where the user can allow it; empty when it does not.
+    QString deniedReason;
+    // Why the system may ask the user before a read; empty when it does not ask.
+    QString askNotice;
+
+    bool operator==(const ClipboardAccess&) const = default;
+};
+
 class ClipboardFacility
 {
 public:
@@ -24,6 +36,8 @@ public:
     // A counter that moves whenever the clipboard's content may have changed, for a clipboard that
     // is told of changes; null for one that must be read to be known. Cheap, never waits.
     virtual std::optional<quint64> changeCount() const { return std::nullopt; }
+    // What the system currently allows. Cheap, never waits.
+    virtual ClipboardAccess access() const { return {}; }
 };
 
 } // namespace corvane::core

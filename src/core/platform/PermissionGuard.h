@@ -63,6 +63,7 @@ public:
     void writeClipboardText(const QString& text, Completion<void> done) override;
     // Tells nothing of the content, so it needs no permission.
     std::optional<quint64> changeCount() const override { return m_clipboard.changeCount(); }
+    ClipboardAccess access() const override { return m_clipboard.access(); }
 
 private:
     ClipboardFacility& m_clipboard;

@@ -106,6 +106,12 @@ void AppState::setClipboardAvailable(bool available)
         emit clipboardAvailableChanged();
 }
 
+void AppState::setClipboardAccess(const ClipboardAccess& access)
+{
+    if (assign(m_clipboardAccess, access))
+        emit clipboardAccessChanged();
+}
+
 void AppState::setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,
                        const std::optional<QString>& workspaceName, const std::optional<QString>& userEmail,
                        const std::optional<QString>& userId)

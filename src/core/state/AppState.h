@@ -11,6 +11,7 @@
 // - `accessToken` and `currentClipboardText` are never logged or shown.
 // - Everything runs on the GUI thread.
 
+#include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/policy/PolicyConfig.h"
 #include "engine/policy/Records.h"
@@ -97,6 +98,8 @@ public:
     bool preciseDetection() const { return m_preciseDetection; }
     // False when the program has no way to see this desktop's clipboard: nothing is monitored then.
     bool clipboardAvailable() const { return m_clipboardAvailable; }
+    // What the system currently lets the program read, as the monitor last saw it.
+    const ClipboardAccess& clipboardAccess() const { return m_clipboardAccess; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
     const std::optional<QString>& workspaceId() const { return m_workspaceId; }
     const std::optional<QString>& workspaceName() const { return m_workspaceName; }
@@ -118,6 +121,7 @@ public:
     void setLocalOnlyMode(bool enabled);
     void setPreciseDetection(bool enabled);
     void setClipboardAvailable(bool available);
+    void setClipboardAccess(const ClipboardAccess& access);
     void setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,
                  const std::optional<QString>& workspaceName = std::nullopt,
                  const std::optional<QString>& userEmail = std::nullopt,
@@ -151,6 +155,7 @@ signals:
     void localOnlyModeChanged();
     void preciseDetectionChanged();
     void clipboardAvailableChanged();
+    void clipboardAccessChanged();
     void accessTokenChanged();
     void workspaceIdChanged();
     void workspaceNameChanged();
@@ -174,6 +179,7 @@ private:
     bool m_localOnlyMode = false;
     bool m_preciseDetection = false;
     bool m_clipboardAvailable = true;
+    ClipboardAccess m_clipboardAccess;
     std::optional<QString> m_accessToken;
     std::optional<QString> m_workspaceId;
     std::optional<QString> m_workspaceName;

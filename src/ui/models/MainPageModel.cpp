@@ -18,10 +18,10 @@ MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QO
     , m_clock(clock)
 {
     using core::AppState;
-    for (auto signal :
-         { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
-           &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
-           &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged, &AppState::clipboardAvailableChanged })
+    for (auto signal : { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
+                         &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
+                         &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged,
+                         &AppState::clipboardAvailableChanged, &AppState::clipboardAccessChanged })
         connect(&m_state, signal, this, &MainPageModel::onStateChanged);
 }
 
@@ -36,7 +36,12 @@ void MainPageModel::onStateChanged()
 bool MainPageModel::active() const
 {
     const QScopedValueRollback reading(m_reading, true);
-    return m_state.clipboardAvailable() && m_state.isProtectionActive();
+    return clipboardReadable() && m_state.isProtectionActive();
+}
+
+bool MainPageModel::clipboardReadable() const
+{
+    return m_state.clipboardAvailable() && m_state.clipboardAccess().deniedReason.isEmpty();
 }
 
 QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
@@ -52,17 +57,24 @@ QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
 
 QString MainPageModel::heading() const
 {
-    if (!m_state.clipboardAvailable())
+    if (!clipboardReadable())
         return QStringLiteral("Clipboard monitoring is not available on this desktop");
     return active() ? QStringLiteral("Protection Active") : pauseText(m_state.pauseState(), m_clock.nowMs());
 }
 
 QString MainPageModel::statusText() const
 {
+    if (!m_state.clipboardAccess().deniedReason.isEmpty())
+        return m_state.clipboardAccess().deniedReason;
     if (!m_state.clipboardAvailable())
         return QStringLiteral("Copied text is not checked in this session");
     return active() ? QStringLiteral("Monitoring clipboard for sensitive data")
                     : QStringLiteral("Clipboard monitoring is paused");
+}
+
+QString MainPageModel::clipboardNotice() const
+{
+    return clipboardReadable() ? m_state.clipboardAccess().askNotice : QString();
 }
 
 QString MainPageModel::policyBadge() const

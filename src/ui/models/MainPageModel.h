@@ -30,6 +30,7 @@ class MainPageModel : public QObject
     Q_PROPERTY(int warned READ warned NOTIFY changed)
     Q_PROPERTY(int sanitized READ sanitized NOTIFY changed)
     Q_PROPERTY(int allowed READ allowed NOTIFY changed)
+    Q_PROPERTY(QString clipboardNotice READ clipboardNotice NOTIFY changed)
     Q_PROPERTY(QString policyBadge READ policyBadge NOTIFY changed)
     Q_PROPERTY(QString policyLine READ policyLine NOTIFY changed)
     Q_PROPERTY(bool localOnly READ localOnly NOTIFY changed)
@@ -44,7 +45,10 @@ public:
     bool paused() const { return m_state.pauseState().paused; }
     // "Protection Active", or the pause text; the unavailable clipboard before either.
     QString heading() const;
+    // What monitoring does; the system's reason instead when it refuses the clipboard.
     QString statusText() const;
+    // Why the system asks before a read, where it does; else empty.
+    QString clipboardNotice() const;
     int blocked() const { return m_state.stats().blocked; }
     int warned() const { return m_state.stats().warned; }
     int sanitized() const { return m_state.stats().sanitized; }
@@ -70,6 +74,7 @@ signals:
 
 private:
     void onStateChanged();
+    bool clipboardReadable() const;
 
     core::AppState& m_state;
     const core::Clock& m_clock;

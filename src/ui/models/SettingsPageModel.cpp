@@ -130,10 +130,12 @@ void SettingsPageModel::setTelemetryEnabled(bool enabled)
 
 void SettingsPageModel::setStartAtLogin(bool enabled, const QString& error)
 {
-    if (m_startAtLogin == enabled && m_startAtLoginError == error)
+    const QString note = m_startAtLoginFacility.stateNote();
+    if (m_startAtLogin == enabled && m_startAtLoginError == error && m_startAtLoginNote == note)
         return;
     m_startAtLogin = enabled;
     m_startAtLoginError = error;
+    m_startAtLoginNote = note;
     emit startAtLoginChanged();
 }
 

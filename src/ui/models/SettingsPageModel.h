@@ -51,6 +51,7 @@ class SettingsPageModel : public QObject
     Q_PROPERTY(bool telemetryEnabled READ telemetryEnabled NOTIFY telemetryEnabledChanged)
     Q_PROPERTY(bool startAtLogin READ startAtLogin NOTIFY startAtLoginChanged)
     Q_PROPERTY(QString startAtLoginError READ startAtLoginError NOTIFY startAtLoginChanged)
+    Q_PROPERTY(QString startAtLoginNote READ startAtLoginNote NOTIFY startAtLoginChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QStringList collectedItems READ collectedItems CONSTANT)
     Q_PROPERTY(QStringList neverCollectedItems READ neverCollectedItems CONSTANT)
@@ -84,6 +85,8 @@ public:
     bool startAtLogin() const { return m_startAtLogin; }
     // Why the last change of "Start at Login" failed; empty when it did not.
     QString startAtLoginError() const { return m_startAtLoginError; }
+    // What the system says of the state, e.g. where to approve it; empty when nothing.
+    QString startAtLoginNote() const { return m_startAtLoginNote; }
     // "v" and the program's version.
     static QString versionText();
     // "We collect:" and "We NEVER collect:", item by item.
@@ -134,6 +137,7 @@ private:
     bool m_startAtLogin = false;
     bool m_startAtLoginChanging = false;
     QString m_startAtLoginError;
+    QString m_startAtLoginNote;
     QTimer m_syncTimer;
 };
 

@@ -315,6 +315,26 @@ private slots:
         QCOMPARE(app.clipboard.reads, 0);
     }
 
+    // The monitor's view of what the system allows reaches the state the main page shows; a refusal
+    // does not end monitoring, so allowing the clipboard again works without a restart.
+    void aRefusedClipboardReachesTheStateAndMonitoringResumesWhenAllowed()
+    {
+        App app;
+        app.clipboard.counter = 1;
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.clipboard.allowed.deniedReason = QStringLiteral("refused");
+        app.start();
+        app.settle();
+        QCOMPARE(app.state.clipboardAccess().deniedReason, QStringLiteral("refused"));
+        QVERIFY(app.controller->monitor());
+        QCOMPARE(app.clipboard.reads, 0);
+
+        app.clipboard.allowed = {};
+        app.tick();
+        QCOMPARE(app.state.clipboardAccess(), core::ClipboardAccess {});
+        QCOMPARE(app.clipboard.reads, 1);
+    }
+
     // The detector of a policy is kept between scans: its problems reach the console once per
     // policy, and a new policy is scanned with its own patterns at once.
     void patternProblemsAreLoggedOncePerPolicy()

@@ -24,6 +24,7 @@ struct Reports
     bool shouldScan = true;
     QString lastDetectedText;
     QString lastError;
+    QList<core::ClipboardAccess> accessChanges;
 
     core::MonitorCallbacks callbacks()
     {
@@ -39,6 +40,7 @@ struct Reports
                     ++errors;
                     lastError = failure.message;
                 },
+            .onAccessChanged = [this](const core::ClipboardAccess& access) { accessChanges.append(access); },
             .shouldScan =
                 [this] {
                     ++shouldScanAsked;
@@ -365,6 +367,39 @@ private slots:
         auto monitor = core::createClipboardMonitor(f.clipboard, reports.callbacks());
         monitor->checkClipboard();
         QTRY_COMPARE(reports.detections, 1);
+    }
+
+    // A system that refuses the clipboard: reported once per change (also while paused), and no tick
+    // reads until it allows reads again; a system that only asks is read as usual.
+    void accessOfTheSystemIsReportedAndARefusalStopsReads()
+    {
+        Fixture f;
+        f.clipboard.counter = 1;
+        f.clipboard.content = SECRET;
+        const core::ClipboardAccess denied { QStringLiteral("refused, allow it there"), {} };
+        const core::ClipboardAccess asks { {}, QStringLiteral("the system asks") };
+        f.clipboard.allowed = denied;
+        f.reports.shouldScan = false;
+        f.tick();
+        QCOMPARE(f.reports.accessChanges, QList { denied });
+        f.reports.shouldScan = true;
+        f.tick();
+        ++*f.clipboard.counter;
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 0);
+        QCOMPARE(f.reports.errors, 0);
+        QCOMPARE(f.reports.accessChanges.size(), 1);
+
+        f.clipboard.allowed = asks;
+        f.tick();
+        QCOMPARE(f.reports.accessChanges, (QList { denied, asks }));
+        QCOMPARE(f.clipboard.reads, 1);
+        QCOMPARE(f.reports.detections, 1);
+
+        f.clipboard.allowed = {};
+        f.tick();
+        QCOMPARE(f.reports.accessChanges, (QList { denied, asks, core::ClipboardAccess {} }));
+        QCOMPARE(f.clipboard.reads, 1); // the counter did not move
     }
 
     void replaceSanitizedMovesTheCounterAndIsNotTakenForACopy()

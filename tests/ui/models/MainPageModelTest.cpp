@@ -83,6 +83,33 @@ private slots:
         QVERIFY(!model.active());
         QCOMPARE(model.heading(), QStringLiteral("Clipboard monitoring is not available on this desktop"));
         QCOMPARE(model.statusText(), QStringLiteral("Copied text is not checked in this session"));
+        QCOMPARE(model.clipboardNotice(), QString());
+    }
+
+    // The system's rule for the clipboard, as the monitor reports it: a refusal is the "not available"
+    // state with the system's reason; a system that asks keeps protection on and explains why.
+    void clipboardAccessOfTheSystem()
+    {
+        test::FakeClock clock;
+        core::AppState state(clock);
+        MainPageModel model(state, clock);
+        QSignalSpy changes(&model, &MainPageModel::changed);
+
+        state.setClipboardAccess({ {}, QStringLiteral("The system asks first") });
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(model.active());
+        QCOMPARE(model.heading(), QStringLiteral("Protection Active"));
+        QCOMPARE(model.clipboardNotice(), QStringLiteral("The system asks first"));
+
+        state.setClipboardAccess({ QStringLiteral("Refused: allow it in the settings"), {} });
+        QVERIFY(!model.active());
+        QCOMPARE(model.heading(), QStringLiteral("Clipboard monitoring is not available on this desktop"));
+        QCOMPARE(model.statusText(), QStringLiteral("Refused: allow it in the settings"));
+        QCOMPARE(model.clipboardNotice(), QString());
+
+        state.setClipboardAccess({});
+        QVERIFY(model.active());
+        QCOMPARE(model.statusText(), QStringLiteral("Monitoring clipboard for sensitive data"));
     }
 
     void actions()

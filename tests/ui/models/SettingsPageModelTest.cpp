@@ -332,6 +332,24 @@ private slots:
         QTRY_VERIFY(f.model.startAtLogin() && f.model.startAtLoginError().isEmpty());
     }
 
+    // What the system says of the state (a registration awaiting approval) shows with the switch,
+    // after a reading and after a change alike, and goes once the system says nothing more.
+    void startAtLoginNote()
+    {
+        Fixture f;
+        f.startAtLogin.enabled = true;
+        f.startAtLogin.note = QStringLiteral("Approve it there");
+        f.model.shown();
+        QTRY_COMPARE(f.model.startAtLoginNote(), QStringLiteral("Approve it there"));
+        QVERIFY(f.model.startAtLogin());
+
+        f.startAtLogin.note.clear();
+        f.model.toggleStartAtLogin();
+        QTRY_VERIFY(!f.model.startAtLogin());
+        QCOMPARE(f.model.startAtLoginNote(), QString());
+        QCOMPARE(f.model.startAtLoginError(), QString());
+    }
+
     void telemetryListsAndVersion()
     {
         QCOMPARE(SettingsPageModel::collectedItems(),

@@ -235,6 +235,27 @@ private slots:
         QCOMPARE(h.find(QStringLiteral("statBlocked"))->property("value").toString(), QStringLiteral("1"));
     }
 
+    // The system's rule for the clipboard, drawn: the notice of a system that asks under the status,
+    // and a refusal as the not-available state with the system's reason.
+    void mainPageShowsTheClipboardAccessOfTheSystem()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        QVERIFY(h.load());
+        QVERIFY(!h.find(QStringLiteral("clipboardNotice")));
+
+        h.state.setClipboardAccess({ {}, QStringLiteral("The system asks before each new copy is read") });
+        QTRY_COMPARE(h.textOf(QStringLiteral("clipboardNotice")),
+                     QStringLiteral("The system asks before each new copy is read"));
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+
+        h.state.setClipboardAccess({ QStringLiteral("Refused: allow it in the settings"), {} });
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")),
+                     QStringLiteral("Clipboard monitoring is not available on this desktop"));
+        QCOMPARE(h.textOf(QStringLiteral("statusText")), QStringLiteral("Refused: allow it in the settings"));
+        QVERIFY(!h.find(QStringLiteral("clipboardNotice")));
+    }
+
     void theActiveDotPulsesAndThePausedOneIsStill()
     {
         PageHarness h;

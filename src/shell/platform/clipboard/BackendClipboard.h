@@ -19,6 +19,7 @@ public:
     void readClipboardText(core::Completion<QString> done) override;
     void writeClipboardText(const QString& text, core::Completion<void> done) override;
     std::optional<quint64> changeCount() const override { return m_backend->changeCount(); }
+    core::ClipboardAccess access() const override { return m_backend->access(); }
 
 private:
     std::unique_ptr<ClipboardBackend> m_backend;

@@ -13,6 +13,7 @@
 //   completions.
 
 #include "core/async/Outcome.h"
+#include "core/platform/ClipboardFacility.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -45,6 +46,8 @@ public:
     virtual ~ClipboardBackend() = default;
 
     virtual quint64 changeCount() const = 0;
+    // What the system lets the program read; as cheap as `changeCount`.
+    virtual core::ClipboardAccess access() const { return {}; }
     // Reads the selection's plain text. Fails with noTextMessage() when the selection holds no text
     // (an image only, or nothing), and with readTimedOutMessage() when the owner does not deliver
     // within about a second; the empty text is a value.

@@ -56,6 +56,13 @@ PageFrame {
                         Layout.fillWidth: true
                         text: page.main.statusText
                     }
+
+                    StyledText {
+                        objectName: "clipboardNotice"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: page.main.clipboardNotice
+                    }
                 }
             }
 

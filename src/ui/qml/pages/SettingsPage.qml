@@ -77,7 +77,7 @@ PageFrame {
                     SettingRow {
                         Layout.fillWidth: true
                         title: "Start at Login"
-                        note: "Open Corvane in the tray when you sign in"
+                        note: page.settings.startAtLoginNote || "Open Corvane in the tray when you sign in"
 
                         Switch {
                             objectName: "startAtLoginSwitch"
