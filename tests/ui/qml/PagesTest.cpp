@@ -584,10 +584,19 @@ private slots:
         PageHarness::click(h.find(QStringLiteral("codeChoice")));
         QTRY_VERIFY(h.find(QStringLiteral("codeField")));
         QTRY_COMPARE(h.view().activeFocusItem(), h.find(QStringLiteral("codeField")));
+        // Focused and empty, the centred field still shows its placeholder.
+        const auto placeholderShown = [&] {
+            QQuickItem* placeholder
+                = h.find(QStringLiteral("codeField"))->findChild<QQuickItem*>(QStringLiteral("placeholder"));
+            return placeholder && placeholder->isVisible()
+                && placeholder->property("text").toString() == QStringLiteral("ABC123");
+        };
+        QVERIFY(placeholderShown());
 
         for (char key : std::string_view("ab c12x"))
             QTest::keyClick(&h.view(), key);
         QCOMPARE(h.textOf(QStringLiteral("codeField")), QStringLiteral("AB C12"));
+        QVERIFY(!placeholderShown());
         QVERIFY(h.find(QStringLiteral("connectButton"))->isEnabled());
 
         QTest::keyClick(&h.view(), Qt::Key_Return);
