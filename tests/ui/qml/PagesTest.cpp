@@ -233,6 +233,24 @@ private slots:
         QCOMPARE(h.find(QStringLiteral("statBlocked"))->property("value").toString(), QStringLiteral("1"));
     }
 
+    // Time passes with nothing else changing: the minutes are counted down, and at the end the pause
+    // is over.
+    void theMinutesOfATimedPauseCountDownWhileThePageShows()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        QVERIFY(h.load());
+        h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 40));
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 5m"));
+        h.clock.now += 50;
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 4m"));
+        h.clock.now += 4 * MINUTE_MS - 20;
+        h.state.incrementStat(AppState::StatKey::Allowed); // a redraw for another reason re-reads the minutes
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 1m"));
+        h.clock.now += 20;
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+    }
+
     void theActiveDotPulsesAndThePausedOneIsStill()
     {
         PageHarness h;
