@@ -218,7 +218,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("state with a server") << QStringLiteral("permissionState") << true << QStringLiteral("granted");
         QTest::newRow("state without a server")
-            << QStringLiteral("permissionState") << false << QStringLiteral("default");
+            << QStringLiteral("permissionState") << false << QStringLiteral("unavailable");
         QTest::newRow("granted with a server")
             << QStringLiteral("isPermissionGranted") << true << QStringLiteral("true");
         QTest::newRow("granted without a server")
@@ -226,7 +226,7 @@ private slots:
         QTest::newRow("request with a server")
             << QStringLiteral("requestPermission") << true << QStringLiteral("granted");
         QTest::newRow("request without a server")
-            << QStringLiteral("requestPermission") << false << QStringLiteral("denied");
+            << QStringLiteral("requestPermission") << false << QStringLiteral("unavailable");
     }
 
     void permissionFollowsTheOwnerOfTheName()

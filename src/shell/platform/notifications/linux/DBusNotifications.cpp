@@ -86,7 +86,7 @@ DBusNotifications::DBusNotifications(const QString& appName, core::NotificationF
 void DBusNotifications::permissionState(core::Completion<QString> done)
 {
     askForOwner(m_bus, [done = std::move(done)](bool owned) {
-        done(owned ? QStringLiteral("granted") : QStringLiteral("default"));
+        done(owned ? QStringLiteral("granted") : QStringLiteral("unavailable"));
     });
 }
 
@@ -99,7 +99,7 @@ void DBusNotifications::requestPermission(core::Completion<QString> done)
 {
     // There is nobody to ask: the answer is whether a server is there to show notifications.
     askForOwner(m_bus, [done = std::move(done)](bool owned) {
-        done(owned ? QStringLiteral("granted") : QStringLiteral("denied"));
+        done(owned ? QStringLiteral("granted") : QStringLiteral("unavailable"));
     });
 }
 

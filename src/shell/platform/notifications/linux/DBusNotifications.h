@@ -3,7 +3,8 @@
 // The notification facility on Linux: org.freedesktop.Notifications on the session bus.
 //
 // That protocol has no permission prompt, so "permission" means "a notification server owns the
-// name right now", asked afresh on every call (servers come and go with the desktop session).
+// name right now", asked afresh on every call (servers come and go with the desktop session);
+// without one the state is "unavailable".
 // Every bus call is asynchronous (a QDBusPendingCallWatcher answers on the GUI thread), so a slow
 // or hung server never blocks the window. When no server owns the name, a notification goes to the
 // fallback facility (the tray balloon) if there is one, and fails otherwise.
