@@ -5,11 +5,15 @@
 #include "engine/policy/DefaultRules.h"
 #include "support/PageHarness.h"
 
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace corvane;
 using core::AppState;
@@ -39,7 +43,7 @@ struct PauseCase
 };
 
 // A page in a given state, for the geometry cases.
-enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, ReviewOfALongText };
+enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, Review, ReviewOfALongText };
 
 void open(PageHarness& h, View view)
 {
@@ -57,6 +61,9 @@ void open(PageHarness& h, View view)
         break;
     case View::Settings:
         h.state.setCurrentPage(AppState::PageId::Settings);
+        break;
+    case View::Review:
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
         break;
     case View::ReviewOfALongText: {
         const QString text = SEVERE_TEXT.repeated(12);
@@ -357,6 +364,116 @@ private slots:
         QTest::keyClick(&h.view(), Qt::Key_Space);
         QCOMPARE(h.state.pauseState(), PauseState::untilResumed());
         QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+    }
+
+    // Space, Return and Enter each press the focused control, whatever its kind: a button, a
+    // switch, a card, a link, a header button.
+    void everyKeyThatPressesAControl_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+
+        const struct
+        {
+            const char* name;
+            View view;
+            const char* control;
+        } controls[] = {
+            { "button", View::Main, "pause5MinButton" },
+            { "Copy Safe", View::Review, "copySafeButton" },
+            { "switch", View::Setup, "protectionSwitch" },
+            { "card", View::SignIn, "emailChoice" },
+            { "header button", View::Settings, "headerBackButton" },
+            { "link", View::Setup, "privacyLink" },
+        };
+        const struct
+        {
+            const char* name;
+            Qt::Key key;
+        } keys[] = { { "Space", Qt::Key_Space }, { "Return", Qt::Key_Return }, { "Enter", Qt::Key_Enter } };
+        for (const auto& c : controls)
+            for (const auto& k : keys)
+                QTest::addRow("%s, %s", c.name, k.name) << c.view << QString::fromLatin1(c.control) << int(k.key);
+    }
+
+    void everyKeyThatPressesAControl()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+
+        PageHarness h;
+        open(h, view);
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QQuickItem* item = h.find(control);
+        QVERIFY(item);
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(h.view().activeFocusItem(), item);
+        QTest::keyClick(&h.view(), Qt::Key(key));
+
+        if (control == QStringLiteral("pause5MinButton")) {
+            QCOMPARE(h.state.pauseState(), PauseState::until(h.clock.now + 5 * MINUTE_MS));
+        } else if (control == QStringLiteral("copySafeButton")) {
+            QCOMPARE(h.clipboard.writes.size(), 1);
+            QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+            QCOMPARE(h.state.stats().sanitized, 1);
+        } else if (control == QStringLiteral("protectionSwitch")) {
+            QVERIFY(!h.models.setup()->protectionOn());
+        } else if (control == QStringLiteral("emailChoice")) {
+            QTRY_VERIFY(h.find(QStringLiteral("emailField")));
+        } else if (control == QStringLiteral("headerBackButton")) {
+            QCOMPARE(h.state.currentPage(), AppState::PageId::Main);
+        } else if (control == QStringLiteral("privacyLink")) {
+            QCOMPARE(h.links.asked, QStringList { PageHarness::WEBSITE + QStringLiteral("/privacy") });
+        }
+    }
+
+    // Escape on the review page leaves as the back arrow does, with the same count, wherever the
+    // focus is.
+    void escapeOnTheReviewPageIsTheBackArrow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focused"); // empty: nothing focused
+        QTest::addColumn<core::SessionStats>("stats");
+
+        QTest::newRow("a block, nothing focused") << SEVERE_TEXT << QString() << core::SessionStats { .blocked = 1 };
+        QTest::newRow("a block, Copy Safe focused")
+            << SEVERE_TEXT << QStringLiteral("copySafeButton") << core::SessionStats { .blocked = 1 };
+        QTest::newRow("a warning") << QStringLiteral("SSN: 219-09-9999") << QStringLiteral("keepOriginalButton")
+                                   << core::SessionStats { .warned = 1 };
+        QTest::newRow("allowed: nothing counted")
+            << EMAIL_TEXT << QStringLiteral("keepOriginalButton") << core::SessionStats {};
+    }
+
+    void escapeOnTheReviewPageIsTheBackArrow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, focused);
+        QFETCH(core::SessionStats, stats);
+
+        for (const bool byArrow : { true, false }) {
+            PageHarness h;
+            h.becomeRunning();
+            h.state.setCurrentDetection(scan(text), text);
+            QVERIFY(h.load());
+            h.view().requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+            if (!focused.isEmpty())
+                h.find(focused)->forceActiveFocus(Qt::TabFocusReason);
+            if (byArrow)
+                PageHarness::click(h.find(QStringLiteral("backButton")));
+            else
+                QTest::keyClick(&h.view(), Qt::Key_Escape);
+            QCOMPARE(h.state.currentDetection(), nullptr);
+            QCOMPARE(h.state.stats(), stats);
+            QVERIFY(h.clipboard.writes.isEmpty());
+            QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+            // On the main page Escape does nothing.
+            QTest::keyClick(&h.view(), Qt::Key_Escape);
+            QCOMPARE(h.state.stats(), stats);
+        }
     }
 
     void withoutSanitizedTextKeepOriginalSpansTheRow()

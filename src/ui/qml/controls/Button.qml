@@ -53,6 +53,9 @@ T.AbstractButton {
     rightPadding: metrics.padding
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
     opacity: enabled ? 1 : 0.5
     scale: variant === "default" && pressed ? 0.98 : 1
     font.family: Theme.fontFamily

@@ -19,6 +19,9 @@ T.AbstractButton {
     padding: 16
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
     Accessible.role: Accessible.Button
     Accessible.name: title
 

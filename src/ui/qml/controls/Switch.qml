@@ -13,6 +13,9 @@ T.AbstractButton {
     checkable: false
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
     implicitWidth: 44
     implicitHeight: 24
     opacity: enabled ? 1 : 0.5

@@ -24,6 +24,9 @@ T.AbstractButton {
     padding: 0
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
     opacity: enabled ? 1 : 0.5
     Accessible.role: Accessible.Button
     Accessible.name: text

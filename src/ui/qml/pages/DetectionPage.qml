@@ -12,6 +12,13 @@ Rectangle {
 
     color: Theme.cream
 
+    // Escape leaves as the back arrow does, counting the same, wherever the focus is.
+    Shortcut {
+        sequence: "Escape"
+        enabled: page.visible && page.detection.hasDetection
+        onActivated: page.detection.back()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
