@@ -476,6 +476,73 @@ private slots:
         }
     }
 
+    // The focus ring stands out by at least 3:1 from the control it surrounds and from the surface
+    // beside it, on every kind of surface: one of its two tones does. Measured on the drawn pixels
+    // at the middle of the control's top edge.
+    void theFocusRingContrastsWithEverySurface_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("filled"); // the control has a surface of its own (a link has none)
+
+        QTest::newRow("orange Get Started on cream") << View::Setup << QStringLiteral("setupMainButton") << true;
+        QTest::newRow("green switch track on a white card")
+            << View::Setup << QStringLiteral("protectionSwitch") << true;
+        QTest::newRow("link on cream") << View::Setup << QStringLiteral("privacyLink") << false;
+        QTest::newRow("green Copy Safe") << View::Review << QStringLiteral("copySafeButton") << true;
+        QTest::newRow("back arrow on the red band") << View::Review << QStringLiteral("backButton") << true;
+        QTest::newRow("header button on slate") << View::Main << QStringLiteral("settingsButton") << true;
+        QTest::newRow("choice card on cream") << View::SignIn << QStringLiteral("emailChoice") << true;
+        QTest::newRow("outline button on a white card") << View::Main << QStringLiteral("pause5MinButton") << true;
+    }
+
+    void theFocusRingContrastsWithEverySurface()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, control);
+        QFETCH(bool, filled);
+
+        PageHarness h;
+        open(h, view);
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QQuickItem* item = h.find(control);
+        QVERIFY(item);
+        PageHarness::scrollIntoView(item);
+        PageHarness::settle();
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const int x = int(box.center().x());
+        const int top = int(std::round(box.top()));
+        const QImage before = h.view().grabWindow();
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(item->property("visualFocus").toBool());
+        QTest::qWait(50);
+        const QImage after = h.view().grabWindow();
+
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QColor inner = after.pixelColor(x, top - 1);
+        const QColor outer = after.pixelColor(x, top - 3);
+        // The ring is drawn where nothing of the sort was before.
+        QVERIFY(before.pixelColor(x, top - 1) != inner || before.pixelColor(x, top - 3) != outer);
+        QList<QColor> surfaces { before.pixelColor(x, top - 7) };
+        if (filled)
+            surfaces.append(before.pixelColor(int(box.left()) + 4, int(box.center().y())));
+        for (const QColor& surface : surfaces) {
+            const double best = std::max(contrast(inner, surface), contrast(outer, surface));
+            QVERIFY2(best >= 3.0,
+                     qPrintable(QStringLiteral("ring %1/%2 on %3: %4:1")
+                                    .arg(inner.name(), outer.name(), surface.name())
+                                    .arg(best, 0, 'f', 2)));
+        }
+    }
+
     void withoutSanitizedTextKeepOriginalSpansTheRow()
     {
         PageHarness h;
