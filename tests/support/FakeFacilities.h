@@ -16,9 +16,12 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace corvane::test {
 
@@ -45,6 +48,33 @@ public:
     QStringList writes;
 
     std::optional<quint64> changeCount() const override { return counter; }
+
+    // Announcing changes as they happen, as a clipboard connection told of them does: set
+    // `announces`, then `copy` moves the counter and calls the watchers.
+    bool announces = false;
+    std::vector<std::weak_ptr<std::function<void()>>> watchers;
+    std::shared_ptr<void> watchChanges(std::function<void()> changed) override
+    {
+        if (!announces)
+            return nullptr;
+        auto watcher = std::make_shared<std::function<void()>>(std::move(changed));
+        watchers.push_back(watcher);
+        return watcher;
+    }
+    int liveWatchers() const
+    {
+        return int(std::count_if(watchers.begin(), watchers.end(), [](const auto& w) { return !w.expired(); }));
+    }
+    // Another program copies `text`: the counter moves and every watcher hears of it.
+    void copy(const QString& text)
+    {
+        content = text;
+        if (counter)
+            ++*counter;
+        for (const auto& watcher : watchers)
+            if (const auto held = watcher.lock())
+                (*held)();
+    }
 
     void readClipboardText(Completion<QString> done) override
     {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::core {
@@ -24,6 +26,14 @@ public:
     // A counter that moves whenever the clipboard's content may have changed, for a clipboard that
     // is told of changes; null for one that must be read to be known. Cheap, never waits.
     virtual std::optional<quint64> changeCount() const { return std::nullopt; }
+    // Calls `changed` on the GUI thread soon after the counter moved (once for a burst of moves),
+    // for as long as the returned subscription is held. Null for a clipboard that is not told of
+    // changes as they happen: it must be polled.
+    virtual std::shared_ptr<void> watchChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 } // namespace corvane::core

@@ -63,6 +63,10 @@ public:
     void writeClipboardText(const QString& text, Completion<void> done) override;
     // Tells nothing of the content, so it needs no permission.
     std::optional<quint64> changeCount() const override { return m_clipboard.changeCount(); }
+    std::shared_ptr<void> watchChanges(std::function<void()> changed) override
+    {
+        return m_clipboard.watchChanges(std::move(changed));
+    }
 
 private:
     ClipboardFacility& m_clipboard;

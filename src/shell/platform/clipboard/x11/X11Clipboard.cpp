@@ -124,7 +124,8 @@ struct X11Clipboard::Worker
     std::array<xcb_atom_t, 3> textTargets {};
 
     std::atomic<quint64> changeCount { 0 };
-    QObject guiContext; // receives the completions on the GUI thread; its end drops those not yet run
+    ChangeAnnouncer changes; // declared before the context, so it outlives the calls queued there
+    QObject guiContext;      // receives the completions on the GUI thread; its end drops those not yet run
 
     int wakeFd = -1;
     std::mutex mutex;
@@ -279,8 +280,10 @@ void X11Clipboard::Worker::dispatch(xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
     if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard)
+        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard) {
             changeCount.fetch_add(1, std::memory_order_relaxed);
+            changes.announce(&guiContext);
+        }
         return;
     }
     switch (type) {
@@ -642,6 +645,11 @@ X11Clipboard::~X11Clipboard() = default;
 quint64 X11Clipboard::changeCount() const
 {
     return m_worker->changeCount.load(std::memory_order_relaxed);
+}
+
+void X11Clipboard::setChangeListener(std::function<void()> listener)
+{
+    m_worker->changes.setListener(std::move(listener));
 }
 
 void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)

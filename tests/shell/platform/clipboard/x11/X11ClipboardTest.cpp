@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -129,6 +130,32 @@ private slots:
         QCOMPARE(read.value().tooLarge, tooLarge);
         QCOMPARE(read.value().text, tooLarge ? text.left(LIMIT + 1) : text);
         QCOMPARE(read.value().changeCount, clipboard->changeCount());
+    }
+
+    // Another program's copy is announced on this thread, once for the copy however many events
+    // it took, and with the counter already moved; our reads announce nothing.
+    void anotherProgramsCopyIsAnnounced()
+    {
+        auto clipboard = connectOrFail();
+        int announced = 0;
+        quint64 countAtAnnouncement = 0;
+        QThread* thread = nullptr;
+        clipboard->setChangeListener([&] {
+            ++announced;
+            countAtAnnouncement = clipboard->changeCount();
+            thread = QThread::currentThread();
+        });
+        const quint64 before = clipboard->changeCount();
+        Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "announced", *clipboard);
+        QTRY_COMPARE(announced, 1);
+        QVERIFY(countAtAnnouncement > before);
+        QCOMPARE(thread, QThread::currentThread());
+        QVERIFY(readNow(*clipboard).ok());
+        QTest::qWait(300);
+        QCOMPARE(announced, 1);
+        Copy second(m_dir, QStringLiteral("xsel"), XSEL_IN, "again", *clipboard);
+        QTRY_COMPARE(announced, 2);
+        clipboard->setChangeListener(nullptr);
     }
 
     void noTextIsAFailure_data()
