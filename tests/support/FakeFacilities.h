@@ -137,6 +137,33 @@ public:
             done(state);
         });
     }
+    // Detection notifications: whether each offered "Copy Safe" (their title and body go to `sent`).
+    QList<bool> offeredCopySafe;
+    std::function<void(core::NotificationAction)> actionHandler;
+    void sendDetectionNotification(const QString& title, const QString& body, bool offerCopySafe,
+                                   Completion<void> done) override
+    {
+        calls.append(QStringLiteral("sendDetectionNotification"));
+        offeredCopySafe.append(offerCopySafe);
+        defer([this, title, body, done = std::move(done)] {
+            if (sendFailure) {
+                done(*sendFailure);
+                return;
+            }
+            sent.append({ title, body });
+            done({});
+        });
+    }
+    void setActionHandler(std::function<void(core::NotificationAction)> handler) override
+    {
+        actionHandler = std::move(handler);
+    }
+    // The user chose `action` on the last detection notification.
+    void invoke(core::NotificationAction action)
+    {
+        if (actionHandler)
+            actionHandler(action);
+    }
     void sendNotification(const QString& title, const QString& body, Completion<void> done) override
     {
         calls.append(QStringLiteral("sendNotification"));

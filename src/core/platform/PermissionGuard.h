@@ -82,6 +82,13 @@ public:
     void isPermissionGranted(Completion<bool> done) override;
     void requestPermission(Completion<QString> done) override;
     void sendNotification(const QString& title, const QString& body, Completion<void> done) override;
+    void sendDetectionNotification(const QString& title, const QString& body, bool offerCopySafe,
+                                   Completion<void> done) override;
+    // Receiving actions needs no permission of its own: they answer what posting sent.
+    void setActionHandler(std::function<void(NotificationAction)> handler) override
+    {
+        m_notifications.setActionHandler(std::move(handler));
+    }
 
 private:
     NotificationFacility& m_notifications;

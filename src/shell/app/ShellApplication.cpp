@@ -195,6 +195,7 @@ core::Outcome<void> ShellApplication::loadPages()
         .clock = p.clock,
         .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),
     });
+    ui::connectNotificationActions(*p.controller, *p.pageModels);
     p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) },
                                      { QStringLiteral("models"), QVariant::fromValue(p.pageModels.get()) },
                                      { QStringLiteral("errorLog"), QVariant::fromValue(p.qmlErrors) } });

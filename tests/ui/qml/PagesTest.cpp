@@ -341,6 +341,23 @@ private slots:
         QCOMPARE(h.state.currentDetection(), nullptr);
     }
 
+    // A detection notification's "Copy Safe" is the page's button: the redacted text on the
+    // clipboard, the statistic, "Copied!" and then the main page.
+    void theNotificationsCopySafeIsThePagesButton()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QVERIFY(h.load());
+        emit h.controller.copySafeRequested();
+        QTRY_COMPARE(h.clipboard.writes.size(), 1);
+        QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+        QCOMPARE(h.state.stats().sanitized, 1);
+        QTRY_COMPARE(h.find(QStringLiteral("copySafeButton"))->property("text").toString(), QStringLiteral("Copied!"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("statusCard")), 3000);
+        QCOMPARE(h.state.currentDetection(), nullptr);
+    }
+
     // Tab walks the controls in their order and Space presses the focused one.
     void theKeyboardReachesEveryControl()
     {
