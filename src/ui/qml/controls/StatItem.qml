@@ -15,6 +15,12 @@ Rectangle {
     radius: Theme.radiusTile
     color: Theme.slate5
 
+    // Read as one text, the label with its number.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: item.label + ": " + item.value
+    Accessible.ignored: !visible
+    Accessible.focusable: false
+
     ColumnLayout {
         id: column
 

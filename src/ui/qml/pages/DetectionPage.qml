@@ -127,6 +127,10 @@ Rectangle {
                             readonly property var colors: Theme.severityColors(modelData.severity)
 
                             objectName: "categoryChip"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: chip.modelData.label + " (" + chip.modelData.matchCount + ")"
+                            Accessible.ignored: !visible
+                            Accessible.focusable: false
                             implicitWidth: chipRow.implicitWidth + 24
                             implicitHeight: chipRow.implicitHeight + 12
                             radius: height / 2
@@ -212,6 +216,10 @@ Rectangle {
                             font.pixelSize: Theme.textBase
                             lineHeight: Theme.lineBase
                             lineHeightMode: Text.FixedHeight
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            Accessible.ignored: !visible
+                            Accessible.focusable: false
                         }
 
                         TextMetrics {
@@ -390,6 +398,10 @@ Rectangle {
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.textSmall
                                         font.weight: Theme.weightMedium
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: text
+                                        Accessible.ignored: !visible
+                                        Accessible.focusable: false
                                     }
                                 }
                             }
