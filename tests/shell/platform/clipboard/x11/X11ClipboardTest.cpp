@@ -116,7 +116,8 @@ public:
         m_targets = atom("TARGETS");
         m_property = atom("FAKE_MANAGER_TEXT");
         xcb_set_selection_owner(m_connection, m_window, m_manager, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        // A round trip: the server has made us the manager before anyone asks who it is.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         m_thread = std::thread([this] { run(); });
     }
 
