@@ -66,6 +66,7 @@ check "each counter is read with its label and number" node label "Blocked: 0"
 check "the section headings are headings" node heading "Session Statistics"
 check "\"Resume\", shown only while paused, is not in the tree" no_node_named "Resume"
 check "the header's back arrow, not shown here, is not in the tree" no_node_named "Back"
+echo "FIGURE: main page: $(/usr/bin/python3 "$HERE/atspi-tree.py" "$APP_PID" counts)"
 
 echo "== review page"
 copy_text "deploy with AKIAIOSFODNN7EXAMPLE today"
@@ -74,6 +75,7 @@ check "the categories are exposed with their counts" node label "API Key / Token
 check "the sanitized preview is exposed" node label "deploy with [REDACTED_AWS_KEY] today"
 check "the details' severity is exposed" node label "CRITICAL"
 check "the main page's controls are gone from the tree" no_node_named "Open Settings"
+echo "FIGURE: review page: $(/usr/bin/python3 "$HERE/atspi-tree.py" "$APP_PID" counts)"
 press "Copy Safe" "push button"
 check "\"Copy Safe\" pressed puts the sanitized text on the clipboard" \
     wait_until "$WAIT_SECONDS" clipboard_holds "[REDACTED_AWS_KEY]"
@@ -84,8 +86,6 @@ press "Keep Original" "push button"
 check "\"Keep Original\" pressed returns to the main page" wait_until "$WAIT_SECONDS" node heading "Protection Active"
 check "leaving the clipboard as it was" clipboard_holds "second AKIAI44QH8DHBEXAMPLE"
 
-echo "== figures"
-echo "FIGURE: main page: $(/usr/bin/python3 "$HERE/atspi-tree.py" "$APP_PID" counts)"
 stop_pid "$APP_PID"
 echo
 if [ "$E2E_FAILURES" -eq 0 ]; then
