@@ -25,6 +25,5 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         Accessible.ignored: !visible
-        Accessible.focusable: false
     }
 }

@@ -19,7 +19,6 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: item.label + ": " + item.value
     Accessible.ignored: !visible
-    Accessible.focusable: false
 
     ColumnLayout {
         id: column

@@ -18,7 +18,6 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: status === "active" ? "Status: active" : status === "paused" ? "Status: paused" : "Status: inactive"
     Accessible.ignored: !visible
-    Accessible.focusable: false
     color: status === "active" ? Theme.success : status === "paused" ? Theme.orange : Theme.dotInactive
 
     PulseAnimation {

@@ -22,5 +22,4 @@ Text {
     Accessible.role: textStyle === "body" || textStyle === "note" ? Accessible.StaticText : Accessible.Heading
     Accessible.name: text
     Accessible.ignored: !visible
-    Accessible.focusable: false
 }

@@ -130,7 +130,6 @@ Rectangle {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: chip.modelData.label + " (" + chip.modelData.matchCount + ")"
                             Accessible.ignored: !visible
-                            Accessible.focusable: false
                             implicitWidth: chipRow.implicitWidth + 24
                             implicitHeight: chipRow.implicitHeight + 12
                             radius: height / 2
@@ -219,7 +218,6 @@ Rectangle {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                             Accessible.ignored: !visible
-                            Accessible.focusable: false
                         }
 
                         TextMetrics {
@@ -401,7 +399,6 @@ Rectangle {
                                         Accessible.role: Accessible.StaticText
                                         Accessible.name: text
                                         Accessible.ignored: !visible
-                                        Accessible.focusable: false
                                     }
                                 }
                             }
