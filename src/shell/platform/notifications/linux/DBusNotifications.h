@@ -12,7 +12,7 @@
 // A detection's notification, where the server has the "actions" capability, carries the default
 // action (the Review action) and, when offered, "Copy Safe"; each replaces the previous detection's
 // notification (`replaces_id`). The server's ActionInvoked signal for the latest one reaches the
-// action handler; an ActivationToken signal just before it (a server of notification spec 1.2)
+// action handler; an ActivationToken signal just before it (from a server of the protocol's version 1.2)
 // goes into XDG_ACTIVATION_TOKEN first, where Qt's next window activation on Wayland takes it, so
 // a compositor that grants the focus only with a token lets the window come forward. Without
 // actions a detection's notification is an ordinary one. Every notification carries the program's
