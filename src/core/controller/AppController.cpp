@@ -42,6 +42,8 @@ AppController::AppController(AppState& state, SettingsStore& settings, Clipboard
 
 AppController::~AppController()
 {
+    if (m_actionsHandled)
+        m_platform.notifications().setActionHandler(nullptr);
     for (const Unsubscribe& unsubscribe : m_unsubscribes)
         unsubscribe();
     if (m_monitor)
@@ -50,6 +52,8 @@ AppController::~AppController()
 
 void AppController::start()
 {
+    m_actionsHandled = true;
+    m_platform.notifications().setActionHandler([this](NotificationAction action) { onNotificationAction(action); });
     subscribe(SHELL_EVENTS::SCAN_CLIPBOARD, [this](const QJsonValue&) {
         if (m_monitor)
             m_monitor->scanNow([](const ScanResultPtr&) {});
@@ -180,11 +184,29 @@ QString AppController::detectionNotificationBody(const policy::ScanResult& resul
 void AppController::onDetection(const ScanResultPtr& result, const QString& text)
 {
     if (result->overallAction == policy::Action::BLOCK || result->overallAction == policy::Action::SANITIZE) {
-        m_platform.notifications().sendNotification(DETECTED_TITLE, detectionNotificationBody(*result), logFailure());
+        m_notified = result;
+        m_platform.notifications().sendDetectionNotification(DETECTED_TITLE, detectionNotificationBody(*result),
+                                                             result->sanitizedText.has_value(), logFailure());
         m_platform.window().show(logFailure());
         m_platform.window().setFocus(logFailure());
     }
     m_state.setCurrentDetection(result, text);
+}
+
+void AppController::onNotificationAction(NotificationAction action)
+{
+    const ScanResultPtr notified = m_notified.lock();
+    const bool underReview = notified && notified == m_state.currentDetection();
+    switch (action) {
+    case NotificationAction::Review:
+        m_platform.window().show(logFailure());
+        m_platform.window().setFocus(logFailure());
+        break;
+    case NotificationAction::CopySafe:
+        if (underReview && notified->sanitizedText)
+            emit copySafeRequested();
+        break;
+    }
 }
 
 void AppController::onTooLarge()

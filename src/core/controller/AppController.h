@@ -11,6 +11,10 @@
 //   been completed. A new monitor starts with nothing remembered, so the text on the clipboard is
 //   scanned at once.
 // - The monitor's reports become notifications, window activation and the detection review page.
+//   The actions of a detection's notification: Review brings the window forward (on the review
+//   page while that detection is still under review); Copy Safe asks for the review page's "Copy
+//   Safe" (`copySafeRequested`), only while the detection it was posted for is the one under review
+//   and has a sanitized text.
 // - The monitor scans with the detector of the effective rules and allowlist and of the Precise
 //   Detection switch, kept until they change; a forced scan ("Scan Clipboard Now") asks for the same.
 // - The route (which page the window shows) is a function of the state.
@@ -58,6 +62,9 @@ public:
 
 signals:
     void routeChanged();
+    // A detection notification's "Copy Safe" for the detection under review: the review page's
+    // button, pressed.
+    void copySafeRequested();
 
 private:
     void subscribe(const QString& event, EventHandler handler);
@@ -67,6 +74,7 @@ private:
     MonitorCallbacks monitorCallbacks();
     void onDetection(const ScanResultPtr& result, const QString& text);
     void onTooLarge();
+    void onNotificationAction(NotificationAction action);
 
     AppState& m_state;
     SettingsStore& m_settings;
@@ -79,6 +87,9 @@ private:
     DetectorCache m_detectors;
     std::vector<Unsubscribe> m_unsubscribes;
     Route m_route = Route::Loading;
+    // The result the last detection notification was posted for.
+    std::weak_ptr<const policy::ScanResult> m_notified;
+    bool m_actionsHandled = false;
 };
 
 } // namespace corvane::core

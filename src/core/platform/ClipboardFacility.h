@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::core {
@@ -38,6 +40,14 @@ public:
     virtual std::optional<quint64> changeCount() const { return std::nullopt; }
     // What the system currently allows. Cheap, never waits.
     virtual ClipboardAccess access() const { return {}; }
+    // Calls `changed` on the GUI thread soon after the counter moved (once for a burst of moves),
+    // for as long as the returned subscription is held. Null for a clipboard that is not told of
+    // changes as they happen: it must be polled.
+    virtual std::shared_ptr<void> watchChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 } // namespace corvane::core

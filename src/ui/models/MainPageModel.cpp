@@ -55,6 +55,22 @@ QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
     return QStringLiteral("Paused for %1m").arg(minutes);
 }
 
+qint64 MainPageModel::msUntilPauseTextChanges(const core::PauseState& pause, qint64 nowMs)
+{
+    if (!pause.paused || !pause.pausedUntil)
+        return 0;
+    const qint64 remaining = *pause.pausedUntil - nowMs;
+    if (remaining <= 0)
+        return 0;
+    // The shown minutes drop when the remaining time reaches the next lower multiple of a minute.
+    return (remaining - 1) % MINUTE_MS + 1;
+}
+
+int MainPageModel::msUntilPauseTextChanges() const
+{
+    return int(msUntilPauseTextChanges(m_state.pauseState(), m_clock.nowMs()));
+}
+
 QString MainPageModel::heading() const
 {
     if (!clipboardReadable())

@@ -216,6 +216,47 @@ private slots:
         QVERIFY(app.state.currentDetection()->hasDetections);
     }
 
+    // The notification's own actions: a click brings the window forward; "Copy Safe" is offered
+    // only with a sanitized text and acts only while the detection it was posted for is the one
+    // under review (a newer detection without a notification, or one already dealt with, is not
+    // what the user saw).
+    void theNotificationsActionsFollowTheDetectionUnderReview()
+    {
+        App app;
+        app.start();
+        QSignalSpy copySafe(app.controller.get(), &AppController::copySafeRequested);
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.tick();
+        QTRY_COMPARE(app.notifications.sent.size(), 1);
+        QCOMPARE(app.notifications.offeredCopySafe, QList<bool> { true });
+        QTRY_COMPARE(app.window.calls.size(), 2);
+
+        app.window.calls.clear();
+        app.notifications.invoke(core::NotificationAction::Review);
+        QTRY_COMPARE(app.window.calls, (QStringList { QStringLiteral("show"), QStringLiteral("setFocus") }));
+        app.notifications.invoke(core::NotificationAction::CopySafe);
+        QCOMPARE(copySafe.count(), 1);
+
+        // A quieter detection now under review: the notification's Copy Safe is not for it.
+        app.clipboard.content = EMAIL_TEXT;
+        app.tick();
+        QCOMPARE(app.state.currentClipboardText(), EMAIL_TEXT);
+        app.notifications.invoke(core::NotificationAction::CopySafe);
+        QCOMPARE(copySafe.count(), 1);
+
+        // Nothing under review any more.
+        app.state.clearDetection();
+        app.notifications.invoke(core::NotificationAction::CopySafe);
+        QCOMPARE(copySafe.count(), 1);
+        app.window.calls.clear();
+        app.notifications.invoke(core::NotificationAction::Review); // the window still comes forward
+        QTRY_COMPARE(app.window.calls.size(), 2);
+
+        // Gone: the controller no longer receives actions.
+        app.controller.reset();
+        QVERIFY(!app.notifications.actionHandler);
+    }
+
     void allowedDetectionOpensTheReviewQuietly()
     {
         App app;

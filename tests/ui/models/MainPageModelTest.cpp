@@ -49,6 +49,34 @@ private slots:
         QCOMPARE(MainPageModel::pauseText(pause, now), text);
     }
 
+    void msUntilPauseTextChanges_data()
+    {
+        QTest::addColumn<qint64>("remainingMs"); // with `timed` false: until resumed
+        QTest::addColumn<bool>("timed");
+        QTest::addColumn<qint64>("wait");
+
+        constexpr qint64 MINUTE = 60000;
+        QTest::newRow("until resumed: nothing to count") << qint64(0) << false << qint64(0);
+        QTest::newRow("exactly 5 min: a minute to 4m") << 5 * MINUTE << true << MINUTE;
+        QTest::newRow("4 min 1 s: a second to 4m") << 4 * MINUTE + 1000 << true << qint64(1000);
+        QTest::newRow("1 ms: 1 ms to Resuming") << qint64(1) << true << qint64(1);
+        QTest::newRow("at the end time: nothing to count") << qint64(0) << true << qint64(0);
+        QTest::newRow("past the end time") << qint64(-5000) << true << qint64(0);
+    }
+
+    void msUntilPauseTextChanges()
+    {
+        QFETCH(qint64, remainingMs);
+        QFETCH(bool, timed);
+        QFETCH(qint64, wait);
+        const qint64 now = 1'800'000'000'000;
+        const PauseState pause = timed ? PauseState::until(now + remainingMs) : PauseState::untilResumed();
+        QCOMPARE(MainPageModel::msUntilPauseTextChanges(pause, now), wait);
+        // Once waited, the text reads differently.
+        if (wait > 0)
+            QVERIFY(MainPageModel::pauseText(pause, now + wait) != MainPageModel::pauseText(pause, now + wait - 1));
+    }
+
     void statusCard()
     {
         test::FakeClock clock;

@@ -5,13 +5,15 @@
 #include "engine/policy/DefaultRules.h"
 #include "support/PageHarness.h"
 
-#include <algorithm>
-
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace corvane;
 using core::AppState;
@@ -41,7 +43,7 @@ struct PauseCase
 };
 
 // A page in a given state, for the geometry cases.
-enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, ReviewOfALongText };
+enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, Review, ReviewOfALongText };
 
 void open(PageHarness& h, View view)
 {
@@ -59,6 +61,9 @@ void open(PageHarness& h, View view)
         break;
     case View::Settings:
         h.state.setCurrentPage(AppState::PageId::Settings);
+        break;
+    case View::Review:
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
         break;
     case View::ReviewOfALongText: {
         const QString text = SEVERE_TEXT.repeated(12);
@@ -256,6 +261,24 @@ private slots:
         QVERIFY(!h.find(QStringLiteral("clipboardNotice")));
     }
 
+    // Time passes with nothing else changing: the minutes are counted down, and at the end the pause
+    // is over.
+    void theMinutesOfATimedPauseCountDownWhileThePageShows()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        QVERIFY(h.load());
+        h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 40));
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 5m"));
+        h.clock.now += 50;
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 4m"));
+        h.clock.now += 4 * MINUTE_MS - 20;
+        h.state.incrementStat(AppState::StatKey::Allowed); // a redraw for another reason re-reads the minutes
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 1m"));
+        h.clock.now += 20;
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+    }
+
     void theActiveDotPulsesAndThePausedOneIsStill()
     {
         PageHarness h;
@@ -339,6 +362,23 @@ private slots:
         QCOMPARE(h.state.currentDetection(), nullptr);
     }
 
+    // A detection notification's "Copy Safe" is the page's button: the redacted text on the
+    // clipboard, the statistic, "Copied!" and then the main page.
+    void theNotificationsCopySafeIsThePagesButton()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QVERIFY(h.load());
+        emit h.controller.copySafeRequested();
+        QTRY_COMPARE(h.clipboard.writes.size(), 1);
+        QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+        QCOMPARE(h.state.stats().sanitized, 1);
+        QTRY_COMPARE(h.find(QStringLiteral("copySafeButton"))->property("text").toString(), QStringLiteral("Copied!"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("statusCard")), 3000);
+        QCOMPARE(h.state.currentDetection(), nullptr);
+    }
+
     // Tab walks the controls in their order and Space presses the focused one.
     void theKeyboardReachesEveryControl()
     {
@@ -362,6 +402,183 @@ private slots:
         QTest::keyClick(&h.view(), Qt::Key_Space);
         QCOMPARE(h.state.pauseState(), PauseState::untilResumed());
         QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+    }
+
+    // Space, Return and Enter each press the focused control, whatever its kind: a button, a
+    // switch, a card, a link, a header button.
+    void everyKeyThatPressesAControl_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+
+        const struct
+        {
+            const char* name;
+            View view;
+            const char* control;
+        } controls[] = {
+            { "button", View::Main, "pause5MinButton" },
+            { "Copy Safe", View::Review, "copySafeButton" },
+            { "switch", View::Setup, "protectionSwitch" },
+            { "card", View::SignIn, "emailChoice" },
+            { "header button", View::Settings, "headerBackButton" },
+            { "link", View::Setup, "privacyLink" },
+        };
+        const struct
+        {
+            const char* name;
+            Qt::Key key;
+        } keys[] = { { "Space", Qt::Key_Space }, { "Return", Qt::Key_Return }, { "Enter", Qt::Key_Enter } };
+        for (const auto& c : controls)
+            for (const auto& k : keys)
+                QTest::addRow("%s, %s", c.name, k.name) << c.view << QString::fromLatin1(c.control) << int(k.key);
+    }
+
+    void everyKeyThatPressesAControl()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+
+        PageHarness h;
+        open(h, view);
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QQuickItem* item = h.find(control);
+        QVERIFY(item);
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(h.view().activeFocusItem(), item);
+        QTest::keyClick(&h.view(), Qt::Key(key));
+
+        if (control == QStringLiteral("pause5MinButton")) {
+            QCOMPARE(h.state.pauseState(), PauseState::until(h.clock.now + 5 * MINUTE_MS));
+        } else if (control == QStringLiteral("copySafeButton")) {
+            QCOMPARE(h.clipboard.writes.size(), 1);
+            QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+            QCOMPARE(h.state.stats().sanitized, 1);
+        } else if (control == QStringLiteral("protectionSwitch")) {
+            QVERIFY(!h.models.setup()->protectionOn());
+        } else if (control == QStringLiteral("emailChoice")) {
+            QTRY_VERIFY(h.find(QStringLiteral("emailField")));
+        } else if (control == QStringLiteral("headerBackButton")) {
+            QCOMPARE(h.state.currentPage(), AppState::PageId::Main);
+        } else if (control == QStringLiteral("privacyLink")) {
+            QCOMPARE(h.links.asked, QStringList { PageHarness::WEBSITE + QStringLiteral("/privacy") });
+        }
+    }
+
+    // Escape on the review page leaves as the back arrow does, with the same count, wherever the
+    // focus is.
+    void escapeOnTheReviewPageIsTheBackArrow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focused"); // empty: nothing focused
+        QTest::addColumn<core::SessionStats>("stats");
+
+        QTest::newRow("a block, nothing focused") << SEVERE_TEXT << QString() << core::SessionStats { .blocked = 1 };
+        QTest::newRow("a block, Copy Safe focused")
+            << SEVERE_TEXT << QStringLiteral("copySafeButton") << core::SessionStats { .blocked = 1 };
+        QTest::newRow("a warning") << QStringLiteral("SSN: 219-09-9999") << QStringLiteral("keepOriginalButton")
+                                   << core::SessionStats { .warned = 1 };
+        QTest::newRow("allowed: nothing counted")
+            << EMAIL_TEXT << QStringLiteral("keepOriginalButton") << core::SessionStats {};
+    }
+
+    void escapeOnTheReviewPageIsTheBackArrow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, focused);
+        QFETCH(core::SessionStats, stats);
+
+        for (const bool byArrow : { true, false }) {
+            PageHarness h;
+            h.becomeRunning();
+            h.state.setCurrentDetection(scan(text), text);
+            QVERIFY(h.load());
+            h.view().requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+            if (!focused.isEmpty())
+                h.find(focused)->forceActiveFocus(Qt::TabFocusReason);
+            if (byArrow)
+                PageHarness::click(h.find(QStringLiteral("backButton")));
+            else
+                QTest::keyClick(&h.view(), Qt::Key_Escape);
+            QCOMPARE(h.state.currentDetection(), nullptr);
+            QCOMPARE(h.state.stats(), stats);
+            QVERIFY(h.clipboard.writes.isEmpty());
+            QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+            // On the main page Escape does nothing.
+            QTest::keyClick(&h.view(), Qt::Key_Escape);
+            QCOMPARE(h.state.stats(), stats);
+        }
+    }
+
+    // The focus ring stands out by at least 3:1 from the control it surrounds and from the surface
+    // beside it, on every kind of surface: one of its two tones does. Measured on the drawn pixels
+    // at the middle of the control's top edge.
+    void theFocusRingContrastsWithEverySurface_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("filled"); // the control has a surface of its own (a link has none)
+
+        QTest::newRow("orange Get Started on cream") << View::Setup << QStringLiteral("setupMainButton") << true;
+        QTest::newRow("green switch track on a white card")
+            << View::Setup << QStringLiteral("protectionSwitch") << true;
+        QTest::newRow("link on cream") << View::Setup << QStringLiteral("privacyLink") << false;
+        QTest::newRow("green Copy Safe") << View::Review << QStringLiteral("copySafeButton") << true;
+        QTest::newRow("back arrow on the red band") << View::Review << QStringLiteral("backButton") << true;
+        QTest::newRow("header button on slate") << View::Main << QStringLiteral("settingsButton") << true;
+        QTest::newRow("choice card on cream") << View::SignIn << QStringLiteral("emailChoice") << true;
+        QTest::newRow("outline button on a white card") << View::Main << QStringLiteral("pause5MinButton") << true;
+    }
+
+    void theFocusRingContrastsWithEverySurface()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, control);
+        QFETCH(bool, filled);
+
+        PageHarness h;
+        open(h, view);
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QQuickItem* item = h.find(control);
+        QVERIFY(item);
+        PageHarness::scrollIntoView(item);
+        PageHarness::settle();
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const int x = int(box.center().x());
+        const int top = int(std::round(box.top()));
+        const QImage before = h.view().grabWindow();
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(item->property("visualFocus").toBool());
+        QTest::qWait(50);
+        const QImage after = h.view().grabWindow();
+
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QColor inner = after.pixelColor(x, top - 1);
+        const QColor outer = after.pixelColor(x, top - 3);
+        // The ring is drawn where nothing of the sort was before.
+        QVERIFY(before.pixelColor(x, top - 1) != inner || before.pixelColor(x, top - 3) != outer);
+        QList<QColor> surfaces { before.pixelColor(x, top - 7) };
+        if (filled)
+            surfaces.append(before.pixelColor(int(box.left()) + 4, int(box.center().y())));
+        for (const QColor& surface : surfaces) {
+            const double best = std::max(contrast(inner, surface), contrast(outer, surface));
+            QVERIFY2(best >= 3.0,
+                     qPrintable(QStringLiteral("ring %1/%2 on %3: %4:1")
+                                    .arg(inner.name(), outer.name(), surface.name())
+                                    .arg(best, 0, 'f', 2)));
+        }
     }
 
     void withoutSanitizedTextKeepOriginalSpansTheRow()
@@ -612,10 +829,19 @@ private slots:
         PageHarness::click(h.find(QStringLiteral("codeChoice")));
         QTRY_VERIFY(h.find(QStringLiteral("codeField")));
         QTRY_COMPARE(h.view().activeFocusItem(), h.find(QStringLiteral("codeField")));
+        // Focused and empty, the centred field still shows its placeholder.
+        const auto placeholderShown = [&] {
+            QQuickItem* placeholder
+                = h.find(QStringLiteral("codeField"))->findChild<QQuickItem*>(QStringLiteral("placeholder"));
+            return placeholder && placeholder->isVisible()
+                && placeholder->property("text").toString() == QStringLiteral("ABC123");
+        };
+        QVERIFY(placeholderShown());
 
         for (char key : std::string_view("ab c12x"))
             QTest::keyClick(&h.view(), key);
         QCOMPARE(h.textOf(QStringLiteral("codeField")), QStringLiteral("AB C12"));
+        QVERIFY(!placeholderShown());
         QVERIFY(h.find(QStringLiteral("connectButton"))->isEnabled());
 
         QTest::keyClick(&h.view(), Qt::Key_Return);
