@@ -80,7 +80,8 @@ scenario_switch_writes_the_entry() {
     require "the tray's settings item brings the window with the focus" \
         wait_until "$WAIT_SECONDS" window_shown_and_focused "$window" || return 1
     sleep 1 # the page's entrance
-    xdotool key --delay 150 Tab Tab Tab space # the back arrow, "Enable Protection", "Start at Login"
+    # the back arrow, "Enable Protection", "Precise Detection", "Start at Login"
+    xdotool key --delay 150 Tab Tab Tab Tab space
     check "\"Start at Login\" writes $ENTRY" wait_until "$WAIT_SECONDS" test -f "$ENTRY"
     check "the entry passes desktop-file-validate" entry_is_valid
     check "its Exec starts this program with --hidden" test "$(exec_line)" = "$BIN/corvane --hidden"

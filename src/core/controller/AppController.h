@@ -4,8 +4,8 @@
 //
 // - At start it subscribes to the four shell events, then copies the saved settings into AppState in
 //   one read of the store: `first_run_completed`, then (only after a completed first run) ten values
-//   (the nine of the settings and `precise_detection`), applied only when all ten were read. Loading ends in every case; failures are logged with
-//   "Failed to initialize:".
+//   (nine and `precise_detection`), applied only when all ten were read. Loading ends in every case;
+//   failures are logged with "Failed to initialize:".
 // - Monitoring rule, applied at start and whenever `isLoading` or `isFirstRun` changes: stop the
 //   current monitor, and make and start a new one exactly while loading is over and the first run has
 //   been completed. A new monitor starts with nothing remembered, so the text on the clipboard is

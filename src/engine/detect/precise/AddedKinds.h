@@ -2,7 +2,8 @@
 
 // The kinds of secret and personal data that Precise Detection finds beside the catalogue's rows:
 // forms the rows miss (a card number written in groups, the other AWS key prefixes, newer token
-// formats) and items with a checksum (IBANs).
+// formats, settings named for a secret, international numbers in groups) and items with a checksum
+// (IBANs).
 //
 // Invariants:
 // - the list is built once, on first use, and immutable afterwards; shared by every thread;
@@ -19,7 +20,6 @@
 #include "engine/policy/Records.h"
 #include "engine/regex/Span.h"
 
-#include <memory>
 #include <string_view>
 #include <vector>
 

@@ -24,9 +24,10 @@ namespace corvane::detect::precise {
 // check of the row rejects (see MatchChecks.h).
 void dropLookAlikes(std::u16string_view text, size_t rowNumber, std::vector<policy::DetectionMatch>& matches);
 
-// Row 21 reads the first ten digits of a card number as a US phone number, and inside a grouped
-// one it finds digits across a space: a PHONE match that lies inside a reported card-number match
-// is part of that card, and goes. A detection left without matches goes too.
+// Row 21 reads the first ten digits of a card number as a US phone number (its own check drops
+// such digits as part of a longer run; this one holds whatever a row or kind reports): a PHONE match
+// that lies inside a reported card-number match is part of that card, and goes. A detection left
+// without matches goes too.
 void dropPhonesInsideCards(std::vector<policy::Detection>& detections);
 
 } // namespace corvane::detect::precise
