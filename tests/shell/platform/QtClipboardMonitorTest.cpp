@@ -3,7 +3,7 @@
 
 #include "core/monitor/ClipboardMonitor.h"
 #include "engine/policy/DefaultRules.h"
-#include "shell/platform/QtClipboard.h"
+#include "shell/platform/clipboard/qt/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "shell/platform/QtClipboard.h"
 #include "shell/platform/clipboard/BackendClipboard.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/clipboard/qt/QtClipboard.h"
 #include "shell/platform/clipboard/wayland/WaylandClipboard.h"
 #include "shell/platform/clipboard/x11/X11Clipboard.h"
 

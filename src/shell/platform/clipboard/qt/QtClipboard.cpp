@@ -1,4 +1,4 @@
-#include "shell/platform/QtClipboard.h"
+#include "shell/platform/clipboard/qt/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
