@@ -1,7 +1,5 @@
 #include "shell/platform/clipboard/BackendClipboard.h"
 
-#include "core/monitor/ClipboardMonitor.h"
-
 namespace corvane::shell {
 
 BackendClipboard::BackendClipboard(std::unique_ptr<ClipboardBackend> backend)
@@ -34,14 +32,9 @@ void BackendClipboard::announce()
         (*watcher)();
 }
 
-void BackendClipboard::readClipboardText(core::Completion<QString> done)
+void BackendClipboard::readClipboardText(qsizetype limit, core::Completion<ClipboardText> done)
 {
-    m_backend->readText(core::MAX_CLIPBOARD_CHARS, [done = std::move(done)](core::Outcome<ClipboardText> read) {
-        if (read.ok())
-            done(std::move(read.value().text));
-        else
-            done(read.failure());
-    });
+    m_backend->readText(limit, std::move(done));
 }
 
 void BackendClipboard::writeClipboardText(const QString& text, core::Completion<void> done)

@@ -1,9 +1,8 @@
 #pragma once
 
-// The clipboard facility over a ClipboardBackend: reads stop at the monitor's size limit (a longer
-// text arrives as its first MAX_CLIPBOARD_CHARS + 1 code units, which is all the monitor needs to
-// call it too large), and the backend's change counter tells the monitor when a read is worth it;
-// its announcements of changes go to every watcher.
+// The clipboard facility over a ClipboardBackend: reads go to the backend as they are, and the
+// backend's change counter tells the monitor when a read is worth it; its announcements of changes
+// go to every watcher.
 
 #include "core/platform/ClipboardFacility.h"
 #include "shell/platform/clipboard/ClipboardBackend.h"
@@ -20,7 +19,7 @@ public:
     explicit BackendClipboard(std::unique_ptr<ClipboardBackend> backend);
     ~BackendClipboard() override;
 
-    void readClipboardText(core::Completion<QString> done) override;
+    void readClipboardText(qsizetype limit, core::Completion<ClipboardText> done) override;
     void writeClipboardText(const QString& text, core::Completion<void> done) override;
     std::optional<quint64> changeCount() const override { return m_backend->changeCount(); }
     core::ClipboardAccess access() const override { return m_backend->access(); }

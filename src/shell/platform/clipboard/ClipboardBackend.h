@@ -27,15 +27,7 @@
 
 namespace corvane::shell {
 
-struct ClipboardText
-{
-    // The text, or its first `limit` + 1 code units when it is longer than the limit.
-    QString text;
-    // The owner's text is longer than the limit; `text` is a prefix of it.
-    bool tooLarge = false;
-    // The value of `changeCount` when the read began.
-    quint64 changeCount = 0;
-};
+using core::ClipboardText;
 
 // Failure messages every backend uses, so the monitor's console lines read the same everywhere.
 inline QString noTextMessage()

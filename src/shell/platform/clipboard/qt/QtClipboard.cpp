@@ -4,16 +4,24 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace corvane::shell {
 
-void QtClipboard::readClipboardText(core::Completion<QString> done)
+void QtClipboard::readClipboardText(qsizetype limit, core::Completion<core::ClipboardText> done)
 {
     const QMimeData* content = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (content && content->hasText())
-        core::completeLater<QString>(std::move(done), content->text());
-    else
-        core::completeLater<QString>(std::move(done),
-                                     core::Failure::error(QStringLiteral("The clipboard holds no text")));
+    if (!content || !content->hasText()) {
+        core::completeLater<core::ClipboardText>(std::move(done),
+                                                 core::Failure::error(QStringLiteral("The clipboard holds no text")));
+        return;
+    }
+    core::ClipboardText read;
+    read.text = content->text();
+    read.tooLarge = read.text.size() > std::max<qsizetype>(limit, 0);
+    if (read.tooLarge)
+        read.text.truncate(std::max<qsizetype>(limit, 0) + 1);
+    core::completeLater<core::ClipboardText>(std::move(done), std::move(read));
 }
 
 void QtClipboard::writeClipboardText(const QString& text, core::Completion<void> done)
