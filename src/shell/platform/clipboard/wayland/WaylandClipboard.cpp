@@ -820,6 +820,7 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::connect(QString* whyNot)
 WaylandClipboard::WaylandClipboard(std::unique_ptr<Worker> worker)
     : m_worker(std::move(worker))
 {
+    m_worker->setChangeListener([this] { announceChange(); });
 }
 
 WaylandClipboard::~WaylandClipboard()
@@ -832,22 +833,17 @@ QString WaylandClipboard::protocolName() const
     return m_worker->protocolName();
 }
 
-quint64 WaylandClipboard::changeCount() const
+std::optional<quint64> WaylandClipboard::changeCount() const
 {
     return m_worker->changeCount();
 }
 
-void WaylandClipboard::setChangeListener(std::function<void()> listener)
-{
-    m_worker->setChangeListener(std::move(listener));
-}
-
-void WaylandClipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
+void WaylandClipboard::readClipboardText(qsizetype limit, core::Completion<ClipboardText> done)
 {
     m_worker->read(limit, std::move(done));
 }
 
-void WaylandClipboard::writeText(const QString& text, core::Completion<void> done)
+void WaylandClipboard::writeClipboardText(const QString& text, core::Completion<void> done)
 {
     m_worker->write(text, std::move(done));
 }

@@ -687,21 +687,17 @@ std::unique_ptr<X11Clipboard> X11Clipboard::connect(QString* whyNot)
 X11Clipboard::X11Clipboard(std::unique_ptr<Worker> worker)
     : m_worker(std::move(worker))
 {
+    m_worker->changes.setListener([this] { announceChange(); });
 }
 
 X11Clipboard::~X11Clipboard() = default;
 
-quint64 X11Clipboard::changeCount() const
+std::optional<quint64> X11Clipboard::changeCount() const
 {
     return m_worker->changeCount.load(std::memory_order_relaxed);
 }
 
-void X11Clipboard::setChangeListener(std::function<void()> listener)
-{
-    m_worker->changes.setListener(std::move(listener));
-}
-
-void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
+void X11Clipboard::readClipboardText(qsizetype limit, core::Completion<ClipboardText> done)
 {
     Worker* worker = m_worker.get();
     worker->post([worker, limit, done = std::move(done)]() mutable {
@@ -732,7 +728,7 @@ X11Clipboard::HandOver X11Clipboard::handOverToManager()
     return answer.get();
 }
 
-void X11Clipboard::writeText(const QString& text, core::Completion<void> done)
+void X11Clipboard::writeClipboardText(const QString& text, core::Completion<void> done)
 {
     Worker* worker = m_worker.get();
     worker->post([worker, text, done = std::move(done)]() mutable { worker->write(text, std::move(done)); });

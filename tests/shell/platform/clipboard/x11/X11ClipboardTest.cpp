@@ -40,7 +40,7 @@ std::unique_ptr<X11Clipboard> connectOrFail()
 core::Outcome<ClipboardText> readNow(X11Clipboard& clipboard, qsizetype limit = LIMIT)
 {
     std::optional<core::Outcome<ClipboardText>> read;
-    clipboard.readText(limit, [&](core::Outcome<ClipboardText> outcome) { read = std::move(outcome); });
+    clipboard.readClipboardText(limit, [&](core::Outcome<ClipboardText> outcome) { read = std::move(outcome); });
     if (!QTest::qWaitFor([&] { return read.has_value(); }, WAIT_MS))
         qFatal("a read never completed");
     return *read;
@@ -49,7 +49,7 @@ core::Outcome<ClipboardText> readNow(X11Clipboard& clipboard, qsizetype limit = 
 core::Outcome<void> writeNow(X11Clipboard& clipboard, const QString& text)
 {
     std::optional<core::Outcome<void>> written;
-    clipboard.writeText(text, [&](core::Outcome<void> outcome) { written = std::move(outcome); });
+    clipboard.writeClipboardText(text, [&](core::Outcome<void> outcome) { written = std::move(outcome); });
     if (!QTest::qWaitFor([&] { return written.has_value(); }, WAIT_MS))
         qFatal("a write never completed");
     return *written;
@@ -69,7 +69,7 @@ struct Copy
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(file));
         out.close();
-        const quint64 before = watcher.changeCount();
+        const std::optional<quint64> before = watcher.changeCount();
         process->setStandardInputFile(file);
         process->start(program, arguments);
         if (!process->waitForStarted(WAIT_MS)
@@ -264,14 +264,14 @@ private slots:
     {
         auto clipboard = connectOrFail();
         int announced = 0;
-        quint64 countAtAnnouncement = 0;
+        std::optional<quint64> countAtAnnouncement;
         QThread* thread = nullptr;
-        clipboard->setChangeListener([&] {
+        auto watch = clipboard->watchChanges([&] {
             ++announced;
             countAtAnnouncement = clipboard->changeCount();
             thread = QThread::currentThread();
         });
-        const quint64 before = clipboard->changeCount();
+        const std::optional<quint64> before = clipboard->changeCount();
         Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "announced", *clipboard);
         QTRY_COMPARE(announced, 1);
         QVERIFY(countAtAnnouncement > before);
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(announced, 1);
         Copy second(m_dir, QStringLiteral("xsel"), XSEL_IN, "again", *clipboard);
         QTRY_COMPARE(announced, 2);
-        clipboard->setChangeListener(nullptr);
+        watch.reset();
     }
 
     // At quit the text we own goes to the clipboard manager, which serves it once we are gone;
@@ -448,7 +448,7 @@ private slots:
         Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "later", *clipboard);
         bool returned = false;
         std::optional<bool> onCallingThread;
-        clipboard->readText(LIMIT, [&](core::Outcome<ClipboardText>) {
+        clipboard->readClipboardText(LIMIT, [&](core::Outcome<ClipboardText>) {
             onCallingThread = returned && QThread::currentThread() == thread();
         });
         returned = true;
