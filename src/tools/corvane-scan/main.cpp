@@ -82,6 +82,22 @@ int64_t medianMicroseconds(std::vector<int64_t> nanoseconds)
     return median / 1000;
 }
 
+// A custom rule or REGEX entry the detector skipped, named by its place in the policy (never by
+// its pattern), as the program's console names it.
+void printProblem(const detect::PatternProblem& problem)
+{
+    using Kind = detect::PatternProblem::Kind;
+    const bool rule = problem.source == detect::PatternProblem::Source::Rule;
+    std::string subject = (rule ? "rule " : "entry ") + std::to_string(problem.index + 1);
+    if (rule)
+        subject += " (" + unicode::encodeUtf8(problem.category.text()) + ")";
+    const char* what = problem.kind == Kind::DoesNotCompile ? "does not compile"
+        : problem.kind == Kind::BeyondLimits ? "is beyond the patterns a policy may hold and was not compiled"
+        : rule                               ? "ran out of its time in a scan and found nothing"
+                                             : "ran out of its time in a scan and accepted nothing more";
+    printError((rule ? "custom rule skipped: " : "allowlist entry skipped: ") + subject + " " + what);
+}
+
 // The custom patterns and REGEX allowlist entries a policy makes the detector compile.
 size_t customPatternCount(const tools::Policy& policy)
 {
@@ -142,7 +158,7 @@ int main(int argc, char** argv)
 
     // One detector for every input and repetition: the policy cannot change between them, so the
     // custom patterns compile once, here, and the scans time the kept detector.
-    const detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist, {}, { .precise = line.precise });
+    const detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist, &printProblem, { .precise = line.precise });
     const auto compileBegin = std::chrono::steady_clock::now();
     detector.compile();
     const auto compileTime = std::chrono::steady_clock::now() - compileBegin;

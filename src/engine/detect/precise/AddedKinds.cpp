@@ -274,7 +274,9 @@ std::vector<regex::Span> findIbans(std::u16string_view text)
     std::vector<regex::Span> spans;
     size_t i = 0;
     while (i + 4 < text.size()) {
-        if (isAsciiUpper(text[i]) && isAsciiUpper(text[i + 1]) && isAsciiDigit(text[i + 2]) && isAsciiDigit(text[i + 3])
+        // The check digits first: digits are the rarest of the units tested in most texts, so the
+        // first test mostly fails, and predictably.
+        if (isAsciiDigit(text[i + 2]) && isAsciiDigit(text[i + 3]) && isAsciiUpper(text[i]) && isAsciiUpper(text[i + 1])
             && (i == 0 || !isAsciiAlnum(text[i - 1]))) {
             const size_t end = ibanEnd(text, i);
             if (end > i) {

@@ -115,9 +115,13 @@ public:
         m_utf8 = atom("UTF8_STRING");
         m_targets = atom("TARGETS");
         m_property = atom("FAKE_MANAGER_TEXT");
-        xcb_set_selection_owner(m_connection, m_window, m_manager, XCB_CURRENT_TIME);
-        // A round trip: the server has made us the manager before anyone asks who it is.
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        // The manager before anyone asks who it is: asked back until the server says so (on a busy
+        // machine a first request has been seen to leave the selection without an owner).
+        for (int attempt = 0; attempt < 200 && !isManager(); ++attempt) {
+            xcb_set_selection_owner(m_connection, m_window, m_manager, XCB_CURRENT_TIME);
+            if (!isManager())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         m_thread = std::thread([this] { run(); });
     }
 
@@ -126,6 +130,15 @@ public:
         m_stop = true;
         m_thread.join();
         xcb_disconnect(m_connection);
+    }
+
+    bool isManager()
+    {
+        xcb_get_selection_owner_reply_t* reply
+            = xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_manager), nullptr);
+        const bool owner = reply && reply->owner == m_window;
+        std::free(reply);
+        return owner;
     }
 
 private:
@@ -307,8 +320,10 @@ private slots:
         QFETCH(bool, owned);
         QFETCH(int, outcome);
         std::optional<FakeClipboardManager> running;
-        if (manager != u"none")
+        if (manager != u"none") {
             running.emplace(manager == u"answers");
+            QVERIFY2(running->isManager(), "the fake manager owns CLIPBOARD_MANAGER");
+        }
         auto clipboard = connectOrFail();
         const QString text = QStringLiteral("deploy with [REDACTED_AWS_KEY] today \u00e9");
         QVERIFY(writeNow(*clipboard, text).ok());
