@@ -34,6 +34,33 @@
 
 namespace corvane::shell {
 
+// Announces moves of a change counter on the GUI thread, one call for each burst. `announce` may be
+// called on any thread; the listener is set and called on the GUI thread. Destroy it after the
+// context its calls are queued on, so that none runs on a notifier that is gone.
+class ChangeAnnouncer
+{
+public:
+    void setListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+    void announce(QObject* guiContext)
+    {
+        if (m_pending.exchange(true, std::memory_order_acq_rel))
+            return;
+        QMetaObject::invokeMethod(
+            guiContext,
+            [this] {
+                m_pending.store(false, std::memory_order_release);
+                if (m_listener)
+                    m_listener();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void()> m_listener;
+    std::atomic<bool> m_pending { false };
+};
+
 class ClipboardWorker
 {
 public:
