@@ -43,6 +43,9 @@ e2e_init() {
     : >"$NOTIFY_LOG"
 }
 
+# The figures scripts measure the program as it runs without a screen reader: the bridge off.
+accessibility_off() { unset QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON; }
+
 # e2e_begin BUILD-DIR: e2e_init, with e2e_cleanup on exit and an interrupt ending the run.
 e2e_begin() {
     trap e2e_cleanup EXIT
@@ -124,7 +127,8 @@ start_fake_notifications() {
 }
 
 # The XEmbed tray panel, top right; its window is named "panel".
-panel_window() { xwininfo -root -children 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
+# (Bounded: an X server that has stopped answering must fail the wait, not hang it.)
+panel_window() { timeout 5 xwininfo -root -children 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 panel_present() { [ -n "$(panel_window)" ]; }
 
 # On a loaded machine trayer has now and then not mapped its panel within the wait: try again

@@ -4,12 +4,15 @@
 # session bus, the fake notification server, an XEmbed tray and the fake service
 # (corvane-e2e-fake-cloud, which makes its own test certificate authority). The scenario goes through
 # setup, the first detection, connecting a workspace with a code, detection by the workspace's own
-# pattern, disconnecting, and a restart, driving the pages from the keyboard as a user would.
+# pattern, disconnecting, and a restart: the pages are read and their buttons pressed by name
+# through the accessibility tree, and the codes typed into the focused field.
 #
 # The program must trust the test authority and nothing in the machine may change for it, so the
 # script runs itself again in new mount and network namespaces (with a user namespace when not run
 # as root): there /etc/ssl/certs is covered by a directory holding only the test authority, and the
-# fixed port is private to the namespace's own loopback. Both vanish with the last process. Where
+# fixed port is private to the namespace's own loopback, and /tmp (where X servers keep their
+# locks and sockets) is a fresh one, so that no other X server on the machine can take or remove
+# this one's display. All vanish with the last process. Where
 # the machine allows no namespaces the test is skipped (exit status 77).
 #
 # Each check prints PASS or FAIL; the exit status is non-zero when any check failed. Screenshots,
@@ -55,6 +58,9 @@ first_run_cleanup() {
     fi
     e2e_cleanup
 }
+# Other X servers of the machine (other tests run beside this one) share the machine's /tmp; the
+# display of this one once vanished under it in the middle of the run.
+mount -t tmpfs -o mode=1777 tmpfs /tmp
 REQUESTS=""
 trap first_run_cleanup EXIT
 trap 'exit 130' INT TERM
