@@ -322,8 +322,9 @@ button_shown() {
     buttons=$(ask_program buttons) || return 1
     grep -qxF -- "$1" <<<"$buttons"
 }
-# press_button NAME [ROLE]: waits for the showing control NAME (a push button unless ROLE says
-# otherwise: "check box" for a switch) and presses it, as a click does.
+# press_button NAME [ROLE]: waits for the control NAME (a push button unless ROLE says otherwise:
+# "check box" for a switch) and presses it, as a click does; the one on screen, else one scrolled
+# out of the window, as a screen reader reaches it.
 press_button() { wait_until "$WAIT_SECONDS" ask_program press "$1" "${2:-push button}"; }
 # tab_to ROLE|NAME: Tab until that control has the keyboard focus, as read from the tree, so
 # that how many Tabs it takes stays the page's business; at most 15.
