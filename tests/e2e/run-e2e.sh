@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program: `corvane` runs under Xvfb with a private session bus, a
 # fake notification server and an XEmbed tray (trayer); the scenarios drive it from the outside
-# with xdotool, xclip and its accessibility tree, and read what it posted. Each check prints PASS or FAIL; the exit status
-# is non-zero when any check failed. Screenshots go to <build-dir>/e2e-artifacts/.
+# with xdotool, xclip and its accessibility tree, and read what it posted. Each check prints PASS
+# or FAIL; the exit status is non-zero when any check failed. Screenshots go to
+# <build-dir>/e2e-artifacts/.
 #
 # usage: tests/e2e/run-e2e.sh <build-dir>
 set -euo pipefail
@@ -139,7 +140,7 @@ scenario_review_page() {
     copy_text "$ACCESS_KEY_TEXT"
     check "while paused from the review page, a copied access key raises nothing" nothing_posted_since "$mark"
     window_screenshot window-main-paused
-    check "which offers \"Resume\"" button_shown "Resume"
+    check "which offers \"Resume\"" wait_until "$WAIT_SECONDS" button_shown "Resume"
     check "Tab reaches \"Resume\"" tab_to "push button|Resume"
     press_keys space
     check "\"Resume\" on the main page scans the text copied during the pause" \
