@@ -5,15 +5,28 @@ usage: atspi-tree.py PID dump            one line per node: depth, role, name, s
        atspi-tree.py PID flat            one line per node: role|name|states, in tree order
        atspi-tree.py PID counts          exposed texts (label/static/heading roles with a name) and
                                          named controls (buttons, check boxes, text fields...)
-       atspi-tree.py PID press NAME [ROLE]  runs the first action of the showing node named NAME
+       atspi-tree.py PID page            the page shown, told by its heading: setup, sign-in, main,
+                                         settings or review; none, or several while one replaces another
+       atspi-tree.py PID focused         role|name of the control with the keyboard focus
+       atspi-tree.py PID buttons         the names of the showing buttons, one a line
+       atspi-tree.py PID press NAME [ROLE]  runs the first action of the enabled node named NAME,
+                                         the showing one if there is one
 The program must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the same session bus. Exits 1
-when the program is not found in the desktop's applications, 3 when PRESS finds no such node.
+when the program is not found in the desktop's applications, 3 when PAGE finds no page, FOCUSED
+no focused control or PRESS no such node.
 """
+import contextlib
+import io
 import sys
 import time
 
 import pyatspi
 
+# Each page by a heading only it shows (the main page's status heading changes with the state).
+PAGE_HEADINGS = (("setup", "Welcome to Corvane"), ("sign-in", "Sign in to continue"),
+                 ("main", "Session Statistics"), ("settings", "Settings"),
+                 ("review", "Sensitive Data Detected"))
+BUTTON_ROLES = {"push button", "button", "toggle button"}
 TEXT_ROLES = {"label", "static", "heading", "text"}
 CONTROL_ROLES = {"push button", "check box", "toggle button", "entry", "password text", "radio button",
                  "switch", "link", "combo box", "slider", "spin button", "button"}
@@ -62,14 +75,32 @@ def walk(node, depth=0):
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 3 or (sys.argv[2] == "press" and len(sys.argv) < 4):
         print(__doc__, file=sys.stderr)
         return 2
     app = application(int(sys.argv[1]))
     if app is None:
         print("the program is not among the accessible applications", file=sys.stderr)
         return 1
-    command = sys.argv[2]
+    # A node that goes away while the page changes fails the read: read again, a few times.
+    error = None
+    for _ in range(3):
+        out = io.StringIO()
+        try:
+            with contextlib.redirect_stdout(out):
+                status = answer(app, sys.argv[2:])
+        except Exception as e:  # pylint: disable=broad-except
+            error = e
+            time.sleep(0.2)
+            continue
+        sys.stdout.write(out.getvalue())
+        return status
+    print("the tree changed while it was read: %s" % error, file=sys.stderr)
+    return 1
+
+
+def answer(app, args):
+    command = args[0]
     nodes = list(walk(app))
     if command == "dump":
         for depth, node in nodes:
@@ -91,12 +122,29 @@ def main():
         controls = sum(1 for _, n in nodes if n.getRoleName() in CONTROL_ROLES and n.name)
         print("texts %d named-controls %d nodes %d" % (texts, controls, len(nodes)))
         return 0
-    if command == "press":
-        name = sys.argv[3]
-        role = sys.argv[4] if len(sys.argv) > 4 else None
+    if command == "page":
+        headings = {n.name for _, n in nodes if n.getRoleName() == "heading" and "showing" in states(n)}
+        pages = [page for page, heading in PAGE_HEADINGS if heading in headings]
+        print(" ".join(pages) if pages else "none")
+        return 0 if pages else 3
+    if command == "focused":
         for _, node in nodes:
-            if node.name == name and (role is None or node.getRoleName() == role) \
-                    and "showing" in states(node):
+            if "focused" in states(node):
+                print("%s|%s" % (node.getRoleName(), node.name))
+                return 0
+        return 3
+    if command == "buttons":
+        for _, node in nodes:
+            if node.getRoleName() in BUTTON_ROLES and node.name and "showing" in states(node):
+                print(node.name)
+        return 0
+    if command == "press":
+        name = args[1]
+        role = args[2] if len(args) > 2 else None
+        named = [n for _, n in nodes if n.name == name and (role is None or n.getRoleName() == role)]
+        # The one on screen; else one scrolled out of the window, as a screen reader reaches it.
+        for node in sorted(named, key=lambda n: "showing" not in states(n)):
+            if "enabled" in states(node):
                 node.queryAction().doAction(0)
                 return 0
         return 3

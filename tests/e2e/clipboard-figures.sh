@@ -14,6 +14,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir> [program]" >&2; exit 2; }
 e2e_begin "$1"
+accessibility_off
 CORVANE=${2:-$BIN/corvane}
 start_session sni
 write_settings '{"first_run_completed": true}'

@@ -16,6 +16,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir> [copies]" >&2; exit 2; }
 COPIES=${2:-20}
 e2e_begin "$1"
+accessibility_off
 start_session sni
 write_settings '{"first_run_completed": true}'
 xsel --clipboard --clear 2>/dev/null || true

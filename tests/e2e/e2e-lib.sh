@@ -2,8 +2,9 @@
 # Shared pieces of the end-to-end scripts, sourced by run-e2e.sh and figures.sh after
 # `set -euo pipefail`: an isolated desktop session (temporary home and XDG directories, Xvfb, a
 # private session bus, the fake notification server, an XEmbed tray) and helpers that drive the
-# real program in it with xdotool and xclip. Every background process is recorded by PID and
-# stopped by PID in e2e_cleanup, never by name.
+# real program in it with xdotool and xclip, and ask it through its accessibility tree what it
+# shows. Every background process is recorded by PID and stopped by PID in e2e_cleanup, never by
+# name.
 
 E2E_PIDS=()        # background processes started here, stopped in reverse order
 XVFB_PID=""
@@ -34,10 +35,16 @@ e2e_init() {
     # The program must talk to this X server and this bus, whatever the caller's session says.
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY QT_QUICK_BACKEND SESSION_MANAGER
+    # Qt's accessibility bridge on, so that the scripts can ask the program what it shows (the
+    # accessibility bus starts from the private session bus when first asked for).
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     SETTINGS_FILE="$XDG_DATA_HOME/com.quellbar.desktop/quellbar.json"
     NOTIFY_LOG="$WORK/notifications.jsonl"
     : >"$NOTIFY_LOG"
 }
+
+# The figures scripts measure the program as it runs without a screen reader: the bridge off.
+accessibility_off() { unset QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON; }
 
 # e2e_begin BUILD-DIR: e2e_init, with e2e_cleanup on exit and an interrupt ending the run.
 e2e_begin() {
@@ -120,7 +127,8 @@ start_fake_notifications() {
 }
 
 # The XEmbed tray panel, top right; its window is named "panel".
-panel_window() { xwininfo -root -children 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
+# (Bounded: an X server that has stopped answering must fail the wait, not hang it.)
+panel_window() { timeout 5 xwininfo -root -children 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 panel_present() { [ -n "$(panel_window)" ]; }
 
 # On a loaded machine trayer has now and then not mapped its panel within the wait: try again
@@ -282,6 +290,56 @@ pixel_at() { import -window "$WINDOW" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/nu
 pixel_is() { [ "$(pixel_at "$1" "$2")" = "$3" ]; }
 # Each page's header has its own colour.
 showing_page() { pixel_is 5 5 "$1"; }
+
+# What the program shows, asked through its accessibility tree (atspi-tree.py), not read from its
+# pixels: the page by name, the control with the keyboard focus, the buttons by their names. Each
+# takes the program's PID from APP_PID, or from ASK_PID when set.
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ask_program() { /usr/bin/python3 "$E2E_HERE/atspi-tree.py" "${ASK_PID:-$APP_PID}" "$@" 2>/dev/null; }
+# page_shown: setup, sign-in, main, settings or review ("none" while there is no page, several
+# names while one page replaces another).
+page_shown() { ask_program page || true; }
+on_page() { [ "$(page_shown)" = "$1" ]; }
+shows_page() { wait_until "$WAIT_SECONDS" on_page "$1"; }
+# focused_control: "role|name" of the control with the keyboard focus, e.g. "text|Connect code".
+focused_control() { ask_program focused || true; }
+focus_is() { [ "$(focused_control)" = "$1" ]; }
+# text_shown TEXT: a showing text or heading reads TEXT.
+# (The tree is read whole before grep looks at it, so that an early match breaks no pipe.)
+text_shown() {
+    local tree
+    tree=$(ask_program flat) || return 1
+    grep -E '^(label|static|heading|text)\|' <<<"$tree" | grep -F -- "|$1|" | grep -q '|.*showing'
+}
+# switch_on NAME: the switch (a check box in the tree) named NAME is checked.
+switch_on() {
+    local tree
+    tree=$(ask_program flat) || return 1
+    grep -F -- "check box|$1|" <<<"$tree" | grep -q '|.*checked'
+}
+button_shown() {
+    local buttons
+    buttons=$(ask_program buttons) || return 1
+    grep -qxF -- "$1" <<<"$buttons"
+}
+# press_button NAME [ROLE]: waits for the control NAME (a push button unless ROLE says otherwise:
+# "check box" for a switch) and presses it, as a click does; the one on screen, else one scrolled
+# out of the window, as a screen reader reaches it.
+press_button() { wait_until "$WAIT_SECONDS" ask_program press "$1" "${2:-push button}"; }
+# tab_to ROLE|NAME: Tab until that control has the keyboard focus, as read from the tree, so
+# that how many Tabs it takes stays the page's business; at most 15.
+focus_moved_from() { [ "$(focused_control)" != "$1" ]; }
+tab_to() {
+    local i before
+    for ((i = 0; i < 15; i++)); do
+        before=$(focused_control)
+        xdotool key Tab
+        wait_until 2 focus_moved_from "$before" || true
+        focus_is "$1" && return 0
+    done
+    echo "  no Tab reached $1 (the focus is on \"$(focused_control)\")" >&2
+    return 1
+}
 # Keys go to the focused window: Tab walks the page's controls in order, space presses a button or
 # a switch, Return in a text field submits it.
 press_keys() { xdotool key --delay 150 "$@"; }

@@ -19,6 +19,7 @@ COPIES=${3:-10}
 SOAK_SCANS=${4:-1000}
 LAUNCHES=${5:-5}
 e2e_begin "$1"
+accessibility_off
 start_session
 write_settings '{"first_run_completed": true}'
 xsel --clipboard --clear 2>/dev/null || true

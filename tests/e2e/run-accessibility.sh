@@ -19,17 +19,16 @@ if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
 fi
 e2e_begin "$1"
 start_session
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 WAIT_SECONDS=10
 xsel --clipboard --clear 2>/dev/null || true
 
-tree() { /usr/bin/python3 "$HERE/atspi-tree.py" "$APP_PID" flat 2>/dev/null; }
+tree() { ask_program flat; }
 # node ROLE NAME: a node of that role and name is in the tree and showing.
 node() { node_state "$1" "$2" showing; }
 # node_state ROLE NAME STATE: ... and has STATE.
 node_state() { tree | grep -F -- "$1|$2|" | grep -- "^$1|" | head -1 | cut -d'|' -f3 | tr ',' '\n' | grep -qx "$3"; }
 no_node_named() { ! tree | cut -d'|' -f2 | grep -qxF "$1"; }
-press() { /usr/bin/python3 "$HERE/atspi-tree.py" "$APP_PID" press "$@"; }
+press() { ask_program press "$@"; }
 
 launch_app corvane-accessibility
 require "the program appears among the accessible applications" \

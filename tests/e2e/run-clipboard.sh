@@ -25,8 +25,6 @@ WAIT_SECONDS=8
 # GUI thread waiting 5 s per read. Generous for a loaded machine; the figures script measures it.
 ANSWER_BOUND_MS=1500
 TIMED_OUT_LINE="clipboard read timed out"
-REVIEW_SEVERE="#FEF2F2"
-MAIN_HEADER="#0B363D"
 
 app_log() { cat "$ARTIFACTS/corvane-clipboard.log"; }
 timed_out_lines() { app_log | grep -cF "$TIMED_OUT_LINE" || true; }
@@ -96,9 +94,9 @@ check "resident memory stays within 50 MiB of idle" test "$rss" -le $((IDLE_KIB 
 rm -f "$WORK/huge.txt"
 
 echo "== Copy Safe read back by another program"
-# copy_safe TEXT EXPECTED: the review page's "Copy Safe" (reached from the keyboard) puts EXPECTED on
-# the clipboard, byte for byte, and the main page follows. Waiting for the main page keeps the cases
-# apart: a copy made while "Copied!" still shows would find the keyboard on that button.
+# copy_safe TEXT EXPECTED: the review page's "Copy Safe" (pressed by its name through the
+# accessibility tree) puts EXPECTED on the clipboard, byte for byte, and the main page follows.
+# Waiting for the main page keeps the cases apart: while "Copied!" shows, the button has that name.
 copy_safe() {
     local mark
     mark=$(notification_count)
@@ -106,14 +104,13 @@ copy_safe() {
     printf '%s' "$2" >"$WORK/expected.txt"
     own_clipboard xclip "$WORK/review.txt"
     wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || { echo "  no detection"; return 1; }
-    wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || { echo "  no review page"; return 1; }
-    sleep 3 # the page takes the keyboard once drawn; a long text takes a while on a busy machine
-    xdotool key --delay 150 Tab Tab space # the back arrow, then "Copy Safe"
+    shows_page review || { echo "  no review page (the page shown: $(page_shown))"; return 1; }
+    press_button "Copy Safe" || { echo "  no \"Copy Safe\" to press"; return 1; }
     wait_until "$WAIT_SECONDS" clipboard_size_is "$(wc -c <"$WORK/expected.txt")" ||
         { echo "  the clipboard holds $(timeout 5 xclip -selection clipboard -o | wc -c) bytes"; return 1; }
     timeout 10 xclip -selection clipboard -o >"$WORK/pasted.txt"
     cmp "$WORK/pasted.txt" "$WORK/expected.txt" || return 1
-    wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER" || { echo "  the main page did not follow"; return 1; }
+    shows_page main || { echo "  the main page did not follow"; return 1; }
 }
 check "a short sanitized text" copy_safe "deploy with $KEY today" "deploy with [REDACTED_AWS_KEY] today"
 filler=$(awk 'BEGIN { while (length(s) < 200000) s = s "lorem ipsum dolor sit amet "; printf "%s", substr(s, 1, 200000) }')

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program: `corvane` runs under Xvfb with a private session bus, a
 # fake notification server and an XEmbed tray (trayer); the scenarios drive it from the outside
-# with xdotool and xclip and read what it posted. Each check prints PASS or FAIL; the exit status
-# is non-zero when any check failed. Screenshots go to <build-dir>/e2e-artifacts/.
+# with xdotool, xclip and its accessibility tree, and read what it posted. Each check prints PASS
+# or FAIL; the exit status is non-zero when any check failed. Screenshots go to
+# <build-dir>/e2e-artifacts/.
 #
 # usage: tests/e2e/run-e2e.sh <build-dir>
 set -euo pipefail
@@ -27,10 +28,10 @@ QUIET_SECONDS=2.5
 # tests beside this one. figures.sh measures how long it really takes.
 WAIT_SECONDS=5
 
-# The colour at the top left of the window tells the pages apart: the review page's header band
-# (red when severe) or the slate header bar of the main page.
+# The pages are read by name through the accessibility tree (shows_page); the colour at the top left
+# of the window is looked at only where it is what is checked: the review page's header band, red
+# when severe.
 REVIEW_SEVERE="#FEF2F2"
-MAIN_HEADER="#0B363D"
 REDACTED_KEY="[REDACTED_AWS_KEY]"
 
 # Starts the program and waits for its window; fails when the window never shows.
@@ -84,6 +85,7 @@ scenario_fresh_start() {
     require "the window \"Corvane\" shows at start" launch_and_find_window corvane-fresh-start || return 0
     check "the window is 420x720 and centred" centred_at_420x720
     check "the window asks for a minimum of 380x600" minimum_size_hint
+    check "it opens on the setup page" shows_page setup
     check "the tray icon is embedded in the tray" wait_until 10 tray_icon_present
     sleep 1 # let the first page finish drawing before the picture
     window_screenshot window-first-run
@@ -113,33 +115,37 @@ scenario_detection() {
     window_screenshot window-detection
 }
 
-# (2b) The review page, driven from the keyboard: "Copy Safe" puts the sanitized text on the
-# clipboard and returns to the main page; "Until resumed" holds detection back until "Resume" on
-# the main page.
+# (2b) The review page, driven from the keyboard (Tab to a control, read from the tree, then space):
+# "Copy Safe" puts the sanitized text on the clipboard and returns to the main page; "Until resumed"
+# holds detection back until "Resume" on the main page.
 scenario_review_page() {
     echo "== the review page"
-    check "the detection shows its review page with the severe header" \
-        wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
-    press_keys Tab Tab space # the back arrow, then "Copy Safe"
+    check "the detection shows its review page" shows_page review
+    check "with the severe header" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
+    check "Tab reaches \"Copy Safe\"" tab_to "push button|Copy Safe"
+    press_keys space
     check "\"Copy Safe\" puts the sanitized text on the clipboard" \
         wait_until "$WAIT_SECONDS" clipboard_holds "$REDACTED_KEY"
     check "the access key is no longer on the clipboard" clipboard_lacks "$ACCESS_KEY_TEXT"
-    check "the main page follows" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    check "the main page follows" shows_page main
     sleep 1
     window_screenshot window-main-after-copy-safe
     copy_text "$SECOND_ACCESS_KEY_TEXT"
-    check "a new detection opens the review page" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
-    press_keys Tab Tab Tab Tab Tab Tab space # ... "5 min", "1 hour", "Until resumed"
-    check "\"Until resumed\" returns to the main page" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    check "a new detection opens the review page" shows_page review
+    check "Tab reaches \"Until resumed\"" tab_to "push button|Until resumed"
+    press_keys space
+    check "\"Until resumed\" returns to the main page" shows_page main
     local mark
     mark=$(notification_count)
     copy_text "$ACCESS_KEY_TEXT"
     check "while paused from the review page, a copied access key raises nothing" nothing_posted_since "$mark"
     window_screenshot window-main-paused
-    press_keys Tab Tab space # the gear, then "Resume"
+    check "which offers \"Resume\"" wait_until "$WAIT_SECONDS" button_shown "Resume"
+    check "Tab reaches \"Resume\"" tab_to "push button|Resume"
+    press_keys space
     check "\"Resume\" on the main page scans the text copied during the pause" \
         wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" "$FOUND_ONE"
-    check "and its review page opens" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
+    check "and its review page opens" shows_page review
 }
 
 # (2c) The detection notification's actions, chosen through the notification server (which emits
@@ -160,7 +166,7 @@ scenario_notification_actions() {
     echo "== the notification's actions"
     local mark first second
     press_keys Escape # leaves the review page left open by (2b), as the back arrow does
-    check "Escape leaves the review page" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    check "Escape leaves the review page" shows_page main
     mark=$(notification_count)
     copy_text "first $ACCESS_KEY_TEXT"
     require "a detection is notified" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
@@ -168,7 +174,7 @@ scenario_notification_actions() {
     check "it offers its default action and \"Copy Safe\"" \
         test "$(notification_field "$mark" actions)" = '["default", "Review", "copy-safe", "Copy Safe"]'
     check "it carries the program's own icon" test "$(notification_field "$mark" app_icon)" = corvane
-    wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || true
+    shows_page review || true
     mark=$(notification_count)
     copy_text "second $SECOND_ACCESS_KEY_TEXT"
     require "a second detection is notified" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
@@ -179,8 +185,7 @@ scenario_notification_actions() {
     check "its \"Copy Safe\" puts the sanitized text on the clipboard" \
         wait_until "$WAIT_SECONDS" clipboard_holds "$REDACTED_KEY"
     check "the copied key is no longer on the clipboard" clipboard_lacks "AKIAI44QH8DHBEXAMPLE"
-    check "and the main page follows, as after the page's button" \
-        wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    check "and the main page follows, as after the page's button" shows_page main
     mark=$(notification_count)
     copy_text "third $ACCESS_KEY_TEXT"
     require "a third detection is notified" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
@@ -191,9 +196,9 @@ scenario_notification_actions() {
     invoke_action "$first" default "e2e-token"
     check "the default action brings the window forward with the focus" \
         wait_until "$WAIT_SECONDS" window_shown_and_focused "$WINDOW"
-    check "on the review page" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
+    check "on the review page" shows_page review
     press_keys Escape
-    check "Escape returns to the main page" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    check "Escape returns to the main page" shows_page main
 }
 
 # (3) An e-mail address alone is no reason to interrupt: no notification, the window stays hidden.
@@ -240,6 +245,7 @@ scenario_hide_and_show() {
     check "closing the window hides it again" close_window
     check "\"Settings\" is chosen" choose_tray_item "$TRAY_SETTINGS"
     check "\"Settings\" shows and focuses the window" wait_until "$WAIT_SECONDS" window_shown_and_focused "$WINDOW"
+    check "on the settings page" shows_page settings
     sleep 0.5
     window_screenshot window-settings
     check "Quit ends the program with status 0" quit_from_tray

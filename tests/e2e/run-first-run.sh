@@ -4,12 +4,15 @@
 # session bus, the fake notification server, an XEmbed tray and the fake service
 # (corvane-e2e-fake-cloud, which makes its own test certificate authority). The scenario goes through
 # setup, the first detection, connecting a workspace with a code, detection by the workspace's own
-# pattern, disconnecting, and a restart, driving the pages from the keyboard as a user would.
+# pattern, disconnecting, and a restart: the pages are read and their buttons pressed by name
+# through the accessibility tree, and the codes typed into the focused field.
 #
 # The program must trust the test authority and nothing in the machine may change for it, so the
 # script runs itself again in new mount and network namespaces (with a user namespace when not run
 # as root): there /etc/ssl/certs is covered by a directory holding only the test authority, and the
-# fixed port is private to the namespace's own loopback. Both vanish with the last process. Where
+# fixed port is private to the namespace's own loopback, and /tmp (where X servers keep their
+# locks and sockets) is a fresh one, so that no other X server on the machine can take or remove
+# this one's display. All vanish with the last process. Where
 # the machine allows no namespaces the test is skipped (exit status 77).
 #
 # Each check prints PASS or FAIL; the exit status is non-zero when any check failed. Screenshots,
@@ -55,6 +58,9 @@ first_run_cleanup() {
     fi
     e2e_cleanup
 }
+# Other X servers of the machine (other tests run beside this one) share the machine's /tmp; the
+# display of this one once vanished under it in the middle of the run.
+mount -t tmpfs -o mode=1777 tmpfs /tmp
 REQUESTS=""
 trap first_run_cleanup EXIT
 trap 'exit 130' INT TERM
@@ -83,12 +89,11 @@ QUIET_SECONDS=2.5
 # beside this one.
 WAIT_SECONDS=10
 
-# The colour of the top left corner tells the review page (a band, red when severe) from the pages
-# with the slate header bar; a few more points of the 420x720 window tell those apart (page_is).
+# The pages are read by name through the accessibility tree (shows_page); the colour at the top left
+# is looked at only for the review page's severe header band.
 REVIEW_SEVERE="#FEF2F2"
-SLATE_HEADER="#0B363D"
-PAGE_BACKGROUND="#FFF9F5"
-CARD="#FFFFFF"
+NOTIFICATIONS_PERMITTED="Enabled - You'll be alerted on detections"
+REFUSAL="Invalid or expired connect code"
 
 
 # --- the isolated set-up --------------------------------------------------------------------------
@@ -142,37 +147,8 @@ screenshot() {
 }
 
 
-# page_is PAGE: the page showing, told by points of the window (x y colour, all must hold):
-#   setup     the notifications tile green (permission granted) and the orange main button at the bottom
-#             (beside its label: glyph edges differ between renderers)
-#   sign-in   the select view: page background under the header, the orange envelope tile of "Sign in
-#             with Email"
-# (The tiles are probed beside their icons, whose strokes leave only a few pixels between them.)
-#   main      a card under the header, the grey privacy notice at the bottom
-#   settings  a card under the header, and cards where the main page has its privacy notice
-page_is() {
-    local probes i
-    case $1 in
-        setup) probes=(44 526 "#DCFCE7" 100 700 "#FF8945") ;;
-        sign-in) probes=(20 90 "$PAGE_BACKGROUND" 64 358 "#FFF3EC") ;;
-        main) probes=(20 90 "$CARD" 57 524 "#F3EFEC") ;;
-        settings) probes=(20 90 "$CARD" 57 524 "$CARD" 210 600 "$CARD") ;;
-        *) return 2 ;;
-    esac
-    showing_page "$SLATE_HEADER" || return 1
-    for ((i = 0; i < ${#probes[@]}; i += 3)); do
-        pixel_is "${probes[i]}" "${probes[i + 1]}" "${probes[i + 2]}" || return 1
-    done
-}
-shows() { wait_until "$WAIT_SECONDS" page_is "$1"; }
-
-# The code view is ready for typing once its field has the focus: its left edge, somewhere down
-# the card, turns orange.
-code_field_focused() {
-    [ "$(import -window "$WINDOW" -crop 1x300+44+280 -depth 8 txt:- 2>/dev/null | grep -c '#FF8945')" -ge 20 ]
-}
-
-# Red text (the error line, #dc2626, drawn with coloured edges) in the sign-in card. Lines of
+# Red text (the error line, #dc2626, drawn with coloured edges) in the sign-in card: the colour of
+# the service's message, whose words the tree reads. Lines of
 # ImageMagick's txt: format read "x,y: (r,g,b)  #RRGGBB ...".
 red_pixels_in_card() {
     import -window "$WINDOW" -crop 372x320+24+280 -depth 8 txt:- 2>/dev/null |
@@ -207,30 +183,34 @@ scenario_setup() {
     echo "== setup"
     check "the temporary home holds no completed first run" settings_hold fresh
     require "the window shows at the first start" launch_program first-start || return 1
-    require "the setup page shows, notifications permitted (the fake server is there)" shows setup || return 1
+    require "the setup page shows" shows_page setup || return 1
+    check "notifications permitted (the fake server is there)" text_shown "$NOTIFICATIONS_PERMITTED"
     screenshot setup
     local mark
     mark=$(notification_count)
     copy_text "$ACCESS_KEY_TEXT"
     check "during setup a copied access key raises nothing" nothing_posted_since "$mark"
-    check "and the setup page stays" page_is setup
+    check "and the setup page stays" on_page setup
     xsel --clipboard --clear
     check "the clipboard is emptied again" wait_until "$WAIT_SECONDS" clipboard_lacks "$ACCESS_KEY_TEXT"
-    require "the window takes the keyboard focus" focus_window || return 1
-    press_keys Tab Tab space # the protection switch, then "Get Started"
+    require "\"Get Started\" is pressed" press_button "Get Started" || return 1
     check "\"Get Started\" stores the first run as completed, with protection on" eventually_holds setup-done
-    require "\"Get Started\" leads to the sign-in page" shows sign-in || { screenshot not-sign-in; return 1; }
+    require "\"Get Started\" leads to the sign-in page" shows_page sign-in || {
+        echo "  the page shown: $(page_shown)"
+        screenshot not-sign-in
+        return 1
+    }
     screenshot sign-in-after-setup
     copy_text "$ACCESS_KEY_TEXT"
     check "monitoring has begun: an access key copied now raises \"$DETECTED\" / \"$FOUND_ONE\"" \
         wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" "$FOUND_ONE"
-    require "its review page replaces the sign-in page" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" ||
-        return 1
+    require "its review page replaces the sign-in page" shows_page review || return 1
+    check "with the severe header" showing_page "$REVIEW_SEVERE"
     screenshot review-access-key
-    press_keys Tab Tab space # the back arrow, then "Copy Safe"
+    check "\"Copy Safe\" is pressed" press_button "Copy Safe"
     check "\"Copy Safe\" puts the redacted text on the clipboard" \
         wait_until "$WAIT_SECONDS" clipboard_holds "$REDACTED_KEY"
-    require "leaving the review page leads to the main page" shows main || return 1
+    require "leaving the review page leads to the main page" shows_page main || return 1
     screenshot main-not-connected
 }
 
@@ -243,24 +223,25 @@ scenario_connect() {
     mark=$(notification_count)
     copy_text "$PROJECT_CODE_TEXT"
     check "under the default rules a copied project code raises nothing" nothing_posted_since "$mark"
-    check "and the main page stays" page_is main
-    press_keys Tab space # the gear
-    require "the gear opens the settings page" shows settings || return 1
+    check "and the main page stays" on_page main
+    press_button Settings # the gear
+    require "the gear opens the settings page" shows_page settings || return 1
     screenshot settings-not-connected
-    # the back arrow, "Enable Protection", "Precise Detection", "Start at Login", "Connect Workspace"
-    press_keys Tab Tab Tab Tab Tab space
-    require "\"Connect Workspace\" opens the sign-in page" shows sign-in || return 1
-    press_keys Tab Tab space # "Sign in with Email", then "Connect with Code"
+    press_button "Connect Workspace"
+    require "\"Connect Workspace\" opens the sign-in page" shows_page sign-in || return 1
+    require "the window takes the keyboard focus, for the code to be typed" focus_window || return 1
+    press_button "Connect with Code"
     require "\"Connect with Code\" opens the code view with the focus in its field" \
-        wait_until "$WAIT_SECONDS" code_field_focused || return 1
+        wait_until "$WAIT_SECONDS" focus_is "text|Connect code" || return 1
     check "no error shows yet" no_error_line
     screenshot code-view
     type_text "$REFUSED_CODE"
     press_keys Return
     check "the refused code reaches the service, which answers 401" wait_until "$WAIT_SECONDS" request_count_is 1
     check "a refused code stores nothing" eventually_holds refused
-    check "the sign-in page shows the error line" wait_until "$WAIT_SECONDS" error_line_shows
-    check "and stays" showing_page "$SLATE_HEADER"
+    check "the sign-in page shows the service's message" wait_until "$WAIT_SECONDS" text_shown "$REFUSAL"
+    check "as a red error line" wait_until "$WAIT_SECONDS" error_line_shows
+    check "and stays" on_page sign-in
     screenshot code-refused
     press_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
     type_text "$ACCEPTED_CODE"
@@ -268,7 +249,7 @@ scenario_connect() {
     check "connecting with $ACCEPTED_CODE stores the workspace, its policy, the sync time and local-only mode off" \
         eventually_holds connected
     check "the service saw one connect per code, JSON, without credentials, and nothing else" settings_hold requests
-    require "a successful connect leads to the main page" shows main || return 1
+    require "a successful connect leads to the main page" shows_page main || return 1
     screenshot main-connected
 }
 
@@ -281,18 +262,18 @@ scenario_workspace_policy() {
     copy_text "$OTHER_PROJECT_CODE_TEXT"
     check "the workspace's custom rule turns a copied project code into \"$DETECTED\" / \"$FOUND_ONE\"" \
         wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" "$FOUND_ONE"
-    require "and into a review page" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || return 1
+    require "and into a review page" shows_page review || return 1
     screenshot review-project-code
-    press_keys Tab Tab space # the back arrow, then "Copy Safe"
+    check "\"Copy Safe\" is pressed" press_button "Copy Safe"
     check "\"Copy Safe\" redacts the project code with the custom marker" \
         wait_until "$WAIT_SECONDS" clipboard_holds "see $REDACTED_CUSTOM for the plan"
-    require "the main page follows" shows main || return 1
-    press_keys Tab space # the gear
-    require "the gear opens the settings page" shows settings || return 1
+    require "the main page follows" shows_page main || return 1
+    press_button Settings # the gear
+    require "the gear opens the settings page" shows_page settings || return 1
     screenshot settings-connected
-    press_keys Tab Tab Tab Tab Tab Tab Tab space # ..., "Start at Login", "Sync", "Dashboard", "Disconnect"
+    check "\"Disconnect\" is pressed" press_button Disconnect
     check "\"Disconnect\" removes the seven signed-in keys and keeps the rest" eventually_holds signed-out
-    require "\"Disconnect\" shows the sign-in page" shows sign-in || return 1
+    require "\"Disconnect\" shows the sign-in page" shows_page sign-in || return 1
     screenshot sign-in-after-disconnect
     mark=$(notification_count)
     copy_text "$LAST_PROJECT_CODE_TEXT"
@@ -305,7 +286,7 @@ scenario_workspace_policy() {
 scenario_restart() {
     echo "== restart"
     require "the window shows at the next start" launch_program restart || return 1
-    check "the next start opens on the main page" shows main
+    check "the next start opens on the main page" shows_page main
     screenshot main-after-restart
     check "the settings are as the disconnect left them" settings_hold signed-out
     check "Quit ends the program with status 0" quit_from_tray

@@ -22,14 +22,13 @@ WAIT_SECONDS=10
 QUIET_SECONDS=2.5
 # Red text of the pages (an error line); the setup page of a normal first run has none.
 ERROR_RED="#DC2626"
-REVIEW_SEVERE="#FEF2F2"
 STORED='{"first_run_completed": true, "local_only_mode": true, "protection_enabled": true}'
 
 window_of() { main_window "$1" >/dev/null; }
 running() { kill -0 "$1" 2>/dev/null; }
 stopped() { ! running "$1"; }
-pixel_of() { import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-review_page_of() { [ "$(pixel_of "$(main_window "$1")" 5 5)" = "$REVIEW_SEVERE" ]; }
+# page_of PID PAGE: the program PID shows PAGE, read through its accessibility tree.
+page_of() { [ "$(ASK_PID=$1 page_shown)" = "$2" ]; }
 # red_pixels PNG: how many pixels have exactly the error line's colour.
 red_pixels() {
     convert "$1" -fill black +opaque "$ERROR_RED" -fill white -opaque "$ERROR_RED" -format '%[fx:int(mean*w*h+0.5)]' info:
@@ -71,7 +70,7 @@ scenario_quit() {
             ;;
         review)
             copy_text "$ACCESS_KEY_TEXT"
-            check "a copied access key opens the review page" wait_until "$WAIT_SECONDS" review_page_of "$pid"
+            check "a copied access key opens the review page" wait_until "$WAIT_SECONDS" page_of "$pid" review
             ;;
         esac
         check "SIGTERM ends it with status 0" terminate "$pid"
@@ -157,16 +156,15 @@ scenario_unwritable_settings() {
     local pid=$LAUNCHED window
     require "the window shows" wait_until 30 window_of "$pid" || return 0
     window=$(main_window "$pid")
-    sleep 2 # the setup page has entered
+    require "the setup page shows" wait_until "$WAIT_SECONDS" page_of "$pid" setup || return 0
+    sleep 1 # the page's entrance ends, for the picture
     import -window "$window" "$ARTIFACTS/window-setup-settings-not-stored.png"
     check "the setup page shows a red line of text" \
         test "$(red_pixels "$ARTIFACTS/window-setup-settings-not-stored.png")" -gt 50
     check "and the console names the link" grep -qF "which does not exist" "$ARTIFACTS/corvane-dangling-link.log"
-    # "Get Started", from the keyboard: the protection switch, then the button (notifications are
-    # allowed: a server runs on this bus). Nothing has given the window the input focus yet.
-    xdotool windowfocus "$window"
-    sleep 0.3
-    xdotool key --delay 150 Tab Tab space
+    # Notifications are allowed (a server runs on this bus), so "Get Started" is offered.
+    check "\"Get Started\" is pressed" eval 'ASK_PID=$pid press_button "Get Started"'
+    check "and leads to the sign-in page" wait_until "$WAIT_SECONDS" page_of "$pid" sign-in
     local mark
     mark=$(notification_count)
     sleep 1

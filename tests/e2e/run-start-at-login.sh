@@ -79,9 +79,10 @@ scenario_switch_writes_the_entry() {
     window=$(main_window "$APP_PID")
     require "the tray's settings item brings the window with the focus" \
         wait_until "$WAIT_SECONDS" window_shown_and_focused "$window" || return 1
-    sleep 1 # the page's entrance
-    # the back arrow, "Enable Protection", "Precise Detection", "Start at Login"
-    xdotool key --delay 150 Tab Tab Tab Tab space
+    require "on the settings page" shows_page settings || return 1
+    check "its \"Start at Login\" switch is off" eval '! switch_on "Start at Login"'
+    press_button "Start at Login" "check box"
+    check "pressed, it reads on" wait_until "$WAIT_SECONDS" switch_on "Start at Login"
     check "\"Start at Login\" writes $ENTRY" wait_until "$WAIT_SECONDS" test -f "$ENTRY"
     check "the entry passes desktop-file-validate" entry_is_valid
     check "its Exec starts this program with --hidden" test "$(exec_line)" = "$BIN/corvane --hidden"

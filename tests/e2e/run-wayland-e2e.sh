@@ -3,8 +3,9 @@
 # when called as root; see wayland-session.sh), a private session bus and the fake notification
 # server. The program runs on Qt's Wayland platform with its window closed and another Wayland
 # program's window focused, as on a desktop in use: a copy made with wl-copy must raise the
-# notification, and "Copy Safe" must put the redacted text where wl-paste finds it. It also
-# reports (without judging) whether the compositor let the program show and focus its window.
+# notification, and "Copy Safe" (pressed through the accessibility tree) must put the redacted text
+# where wl-paste finds it. It also reports (without judging) whether the compositor let the program
+# show and focus its window.
 #
 # usage: tests/e2e/run-wayland-e2e.sh <build-dir>
 set -euo pipefail
@@ -73,20 +74,14 @@ else
     echo "OBSERVED: after the detection the window is not shown"
 fi
 
-# "Copy Safe" from the keyboard on the review page (the back arrow, then "Copy Safe"), typed through
-# the compositor's virtual keyboard.
-if command -v wtype >/dev/null; then
-    swaymsg "[pid=$APP_PID]" focus >/dev/null 2>&1 || true
-    wait_until 5 window_focused_in_sway "$APP_PID" || true
-    sleep 1 # the review page settles before keys come
-    # The pause first lets the program take in the new virtual keyboard's key map.
-    wtype -s 700 -k Tab -s 150 -k Tab -s 150 -k space
-    check "\"Copy Safe\" puts the redacted text where wl-paste finds it" \
-        wait_until 10 pasted_text_has "$REDACTED_KEY"
-    check "the access key is no longer on the clipboard" test "$(wl-paste --no-newline 2>/dev/null)" != "$SECRET"
-else
-    echo "SKIP: wtype is missing (scripts/setup installs it): \"Copy Safe\" not tried"
-fi
+# "Copy Safe" on the review page, pressed by its name through the accessibility tree: no key has
+# to reach the window, whatever the compositor lets it focus.
+WAIT_SECONDS=10
+check "the program shows its review page (read through the accessibility tree)" shows_page review
+check "\"Copy Safe\" is pressed" press_button "Copy Safe"
+check "\"Copy Safe\" puts the redacted text where wl-paste finds it" wait_until 10 pasted_text_has "$REDACTED_KEY"
+check "the access key is no longer on the clipboard" test "$(wl-paste --no-newline 2>/dev/null)" != "$SECRET"
+check "and the main page follows" shows_page main
 wl_copy() { wl-copy "$1"; }
 print_copy_figures "sway with data control, wl-copy" wl_copy
 check "the program is still running" app_running

@@ -52,6 +52,8 @@ LOG="$ARTIFACTS/corvane-xwayland.log"
 check "the program says it runs on XWayland" wait_until 30 grep -q 'running on XWayland' "$LOG"
 program_window_on_x() { xwininfo -root -tree 2>/dev/null | grep -q '"Corvane": ("corvane"'; }
 check "its window is an X11 window on XWayland" wait_until 30 program_window_on_x
+WAIT_SECONDS=10
+check "showing the main page (read through the accessibility tree)" shows_page main
 mark=$(notification_count)
 copy_text "deploy with AKIAIOSFODNN7EXAMPLE today"
 check "a copy made with xclip is detected" wait_until 10 notified_since "$mark" "$DETECTED"
