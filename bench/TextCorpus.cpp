@@ -113,7 +113,6 @@ private:
     std::u16string m_text;
 };
 
-constexpr std::string_view LOWER = "abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view ALNUM = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::string_view UPPER_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::string_view DIGITS = "0123456789";
