@@ -666,13 +666,14 @@ void CloudClientTest::managerDeletedWhileARequestIsOpen()
 
 namespace {
 
-// Limits small enough for a test to reach them quickly; the defaults are the same code with larger
-// numbers.
-CloudLimits testLimits()
+// Limits small enough for a test to reach them quickly (the defaults are the same code with larger
+// numbers). The time limit is short only for a case that means to reach it; elsewhere it is long, so
+// that a slow machine (a sanitizer build) never reaches it instead.
+CloudLimits testLimits(bool shortTimeout = false)
 {
     CloudLimits limits;
     limits.maxBodyBytes = 64 * 1024;
-    limits.timeout = std::chrono::milliseconds(1500);
+    limits.timeout = std::chrono::milliseconds(shortTimeout ? 1500 : 15000);
     limits.maxRedirects = 3;
     return limits;
 }
@@ -746,7 +747,7 @@ void CloudClientTest::misbehavingService()
     m_server.respond("/v1/misbehaving", response);
 
     QNetworkAccessManager network;
-    CloudClient client(m_server.origin(), network, testLimits());
+    CloudClient client(m_server.origin(), network, testLimits(message == CloudClient::timeoutMessage()));
     const auto outcome
         = await([&](Completion<QJsonValue> done) { client.apiRequest(QStringLiteral("/misbehaving"), {}, done); });
     QVERIFY2(outcome && !outcome->ok(), describe(outcome).constData());
@@ -788,8 +789,11 @@ void CloudClientTest::answersWithinTheLimits()
     m_server.respond("/v1/hop3", { 302, "{}", { { "Location", "/v1/landing" } } });
     m_server.respond("/v1/landing", { 200, R"("landed")", {} });
 
+    // A time limit well above the delay of the slow answer, yet below the wait of the test.
+    CloudLimits limits = testLimits();
+    limits.timeout = std::chrono::milliseconds(5000);
     QNetworkAccessManager network;
-    CloudClient client(m_server.origin(), network, testLimits());
+    CloudClient client(m_server.origin(), network, limits);
     const auto outcome
         = await([&](Completion<QJsonValue> done) { client.apiRequest(QStringLiteral("/bounded"), {}, done); });
     QVERIFY2(outcome && outcome->ok(), describe(outcome).constData());

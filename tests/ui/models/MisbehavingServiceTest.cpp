@@ -43,11 +43,14 @@ const QByteArray CONNECT_RESPONSE = R"({
     "policy": {"mode": "STRICT", "rules": [{"category": "EMAIL", "action": "BLOCK", "enabled": true}]}
 })";
 
-core::CloudLimits testLimits()
+// Limits small enough for a test to reach them quickly (the defaults are the same code with larger
+// numbers). The time limit is short only for a case that means to reach it; elsewhere it is long, so
+// that a slow machine (a sanitizer build) never reaches it instead.
+core::CloudLimits testLimits(bool shortTimeout = false)
 {
     core::CloudLimits limits;
     limits.maxBodyBytes = 64 * 1024;
-    limits.timeout = std::chrono::milliseconds(1500);
+    limits.timeout = std::chrono::milliseconds(shortTimeout ? 1500 : 15000);
     limits.maxRedirects = 3;
     return limits;
 }
@@ -60,9 +63,9 @@ QByteArray readFile(const QString& path)
 
 struct Fixture
 {
-    explicit Fixture(const QUrl& origin)
+    Fixture(const QUrl& origin, bool shortTimeout)
         : network(core::Access::CloudClient(origin))
-        , cloud(origin, network, testLimits())
+        , cloud(origin, network, testLimits(shortTimeout))
     {
     }
 
@@ -152,7 +155,7 @@ void MisbehavingServiceTest::signInPageRecovers()
     QFETCH(ScriptedResponse, response);
     QFETCH(QString, message);
 
-    Fixture f(m_server.origin());
+    Fixture f(m_server.origin(), message == core::CloudClient::timeoutMessage());
     QVERIFY(f.home.isValid());
     {
         QFile file(f.path);
