@@ -2,6 +2,7 @@
 // authority made by openssl, real sockets, real QNetworkAccessManager.
 
 #include "core/cloud/CloudClient.h"
+#include "support/CloudTestLimits.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpsServer.h"
 
@@ -666,20 +667,8 @@ void CloudClientTest::managerDeletedWhileARequestIsOpen()
 
 namespace {
 
-// Limits small enough for a test to reach them quickly (the defaults are the same code with larger
-// numbers). The time limit is short only for a case that means to reach it; elsewhere it is long, so
-// that a slow machine (a sanitizer build) never reaches it instead.
-CloudLimits testLimits(bool shortTimeout = false)
-{
-    CloudLimits limits;
-    limits.maxBodyBytes = 64 * 1024;
-    limits.timeout = std::chrono::milliseconds(shortTimeout ? 1500 : 15000);
-    limits.maxRedirects = 3;
-    return limits;
-}
-
-// A valid gzip stream of `text`, made by hand: a stored (uncompressed)
-// deflate block is valid deflate, so no compression library is needed.
+// A valid gzip stream of `text`, made by hand: a stored (uncompressed) deflate block is valid
+// deflate, so no compression library is needed.
 QByteArray gzipStored(const QByteArray& text)
 {
     QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
@@ -713,7 +702,7 @@ void CloudClientTest::misbehavingService_data()
     QTest::addColumn<ScriptedResponse>("response");
     QTest::addColumn<QString>("message");
 
-    const qint64 limit = testLimits().maxBodyBytes;
+    const qint64 limit = cloudTestLimits().maxBodyBytes;
     ScriptedResponse endless { 200, QByteArray(8192, 'x'), {} };
     endless.endless = true;
     ScriptedResponse endlessError { 500, QByteArray(8192, 'x'), {} };
@@ -747,7 +736,7 @@ void CloudClientTest::misbehavingService()
     m_server.respond("/v1/misbehaving", response);
 
     QNetworkAccessManager network;
-    CloudClient client(m_server.origin(), network, testLimits(message == CloudClient::timeoutMessage()));
+    CloudClient client(m_server.origin(), network, cloudTestLimits(message == CloudClient::timeoutMessage()));
     const auto outcome
         = await([&](Completion<QJsonValue> done) { client.apiRequest(QStringLiteral("/misbehaving"), {}, done); });
     QVERIFY2(outcome && !outcome->ok(), describe(outcome).constData());
@@ -766,7 +755,7 @@ void CloudClientTest::answersWithinTheLimits_data()
     QTest::addColumn<ScriptedResponse>("response");
     QTest::addColumn<QJsonValue>("expected");
 
-    const qint64 limit = testLimits().maxBodyBytes;
+    const qint64 limit = cloudTestLimits().maxBodyBytes;
     const QByteArray atTheLimit(limit - 2, 'a');
     ScriptedResponse slowButInTime { 200, "[1]", {} };
     slowButInTime.delayMs = 300;
@@ -790,7 +779,7 @@ void CloudClientTest::answersWithinTheLimits()
     m_server.respond("/v1/landing", { 200, R"("landed")", {} });
 
     // A time limit well above the delay of the slow answer, yet below the wait of the test.
-    CloudLimits limits = testLimits();
+    CloudLimits limits = cloudTestLimits();
     limits.timeout = std::chrono::milliseconds(5000);
     QNetworkAccessManager network;
     CloudClient client(m_server.origin(), network, limits);

@@ -8,6 +8,7 @@
 #include "core/network/NetworkPolicy.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
+#include "support/CloudTestLimits.h"
 #include "support/FakeFacilities.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpsServer.h"
@@ -43,18 +44,6 @@ const QByteArray CONNECT_RESPONSE = R"({
     "policy": {"mode": "STRICT", "rules": [{"category": "EMAIL", "action": "BLOCK", "enabled": true}]}
 })";
 
-// Limits small enough for a test to reach them quickly (the defaults are the same code with larger
-// numbers). The time limit is short only for a case that means to reach it; elsewhere it is long, so
-// that a slow machine (a sanitizer build) never reaches it instead.
-core::CloudLimits testLimits(bool shortTimeout = false)
-{
-    core::CloudLimits limits;
-    limits.maxBodyBytes = 64 * 1024;
-    limits.timeout = std::chrono::milliseconds(shortTimeout ? 1500 : 15000);
-    limits.maxRedirects = 3;
-    return limits;
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -65,7 +54,7 @@ struct Fixture
 {
     Fixture(const QUrl& origin, bool shortTimeout)
         : network(core::Access::CloudClient(origin))
-        , cloud(origin, network, testLimits(shortTimeout))
+        , cloud(origin, network, test::cloudTestLimits(shortTimeout))
     {
     }
 
@@ -121,7 +110,9 @@ void MisbehavingServiceTest::signInPageRecovers_data()
     silent.hold = true;
     ScriptedResponse late { 200, CONNECT_RESPONSE, {} };
     late.delayMs = 3000;
-    const ScriptedResponse tooLarge { 200, CONNECT_RESPONSE + QByteArray(testLimits().maxBodyBytes, ' '), {} };
+    const ScriptedResponse tooLarge { 200,
+                                      CONNECT_RESPONSE + QByteArray(test::cloudTestLimits().maxBodyBytes, ' '),
+                                      {} };
     const ScriptedResponse corruptGzip { 200,
                                          QByteArray("\x1f\x8b\x08\x00garbage that is not deflate", 31),
                                          { { "Content-Encoding", "gzip" } } };
