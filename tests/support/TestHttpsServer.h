@@ -67,6 +67,8 @@ public:
     const QList<RecordedRequest>& requests() const { return m_requests; }
     // Bytes of body the endless answers have sent in all.
     qint64 endlessBytesSent() const { return m_endlessBytesSent; }
+    // Connections open now (the server has not yet seen them closed).
+    qsizetype openConnections() const { return m_buffers.size(); }
 
 signals:
     void requestReceived();

@@ -743,11 +743,10 @@ void CloudClientTest::misbehavingService()
     QCOMPARE(outcome->failure().name, QStringLiteral("NetworkError"));
     QCOMPARE(outcome->failure().message, message);
     QCOMPARE(outcome->failure().statusCode, 0);
-    // The request is over: its reply is gone, and an endless answer has stopped flowing.
+    // The request is over: its reply is gone and its connection closed, so an endless answer or a
+    // held one ends on the server's side too.
     QTRY_VERIFY_WITH_TIMEOUT(network.findChildren<QNetworkReply*>().isEmpty(), kWaitLimitMs);
-    const qint64 sent = m_server.endlessBytesSent();
-    QTest::qWait(200);
-    QVERIFY(m_server.endlessBytesSent() - sent < 2 * 1024 * 1024);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, kWaitLimitMs);
 }
 
 void CloudClientTest::answersWithinTheLimits_data()
