@@ -1,35 +1,50 @@
 // corvane-bench: scan times over the benchmark corpus.
 //
 //   Detector/<text>        a full scan under the default rules (fresh detector per scan)
+//   PreciseDetector/<text> the same with Precise Detection on
 //   Rows/<text>            the 29 catalogue rows through Regex::findAll with one shared TextIndex
 //   Custom/<label>         a hostile custom pattern alone, bounded and case-insensitive, over its text
 //   CustomScan/<label>     a full scan under the default rules plus that pattern as a CUSTOM rule, with a
 //                          kept detector (compiled once, as the application keeps it)
 //   Policy/<policy>/<text> a full scan under the default rules plus a policy of many hostile custom
 //                          patterns and REGEX allowlist entries, with a kept detector (compiled once)
+//   CustomPolicy/<file>/<text>
+//                          a full scan under a policy file's rules and allowlist (as corvane-scan reads
+//                          it) over every realistic text, with a kept detector; only for the files
+//                          named in CORVANE_BENCH_POLICIES (colon-separated), e.g. policies written by
+//                          `node bench/policies.js --rules 140 --out policy-140.json`
 //
 // Counters: `units` (text length), `matches`, and for custom patterns `gave_up` (1 when the bounded
 // evaluation ran out of its limits and the rule contributed nothing; for a policy, how many rules and
 // entries gave up at least once). Policy scans are timed on the wall clock and also report the
-// slowest scan (`max_ms`). Times are per scan.
+// slowest scan (`max_ms`); policy files also report their compile (`compile_ms`), and their
+// `gave_up` counts the rules and entries that gave up in any scan so far with that policy's kept
+// detector (each is reported once). Times are per scan.
 
 #include "bench/HostilePatterns.h"
 #include "bench/RowScanner.h"
 #include "bench/TextCorpus.h"
 
+#include "core/json/PolicyJson.h"
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
 #include "engine/regex/Regex.h"
 #include "engine/regex/TextIndex.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #ifdef __GLIBC__
@@ -58,12 +73,12 @@ size_t countMatches(const policy::ScanResult& result)
     return matches;
 }
 
-void detectorScan(benchmark::State& state, const std::string& name)
+void detectorScan(benchmark::State& state, const std::string& name, bool precise)
 {
     const std::u16string& text = corpusText(name);
     size_t matches = 0;
     for (auto _ : state) {
-        detect::Detector detector(policy::DEFAULT_RULES, {});
+        detect::Detector detector(policy::DEFAULT_RULES, {}, {}, { .precise = precise });
         policy::ScanResult result = detector.scan(text);
         matches = countMatches(result);
         benchmark::DoNotOptimize(result);
@@ -213,12 +228,93 @@ void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std
         state.counters["ordinary_found"] = ordinaryFound ? 1 : 0;
 }
 
+struct PolicyFile
+{
+    std::string label; // the file's name without its directory and extension
+    std::vector<policy::Rule> rules;
+    std::vector<policy::AllowlistEntry> allowlist;
+};
+
+// The policy files named in CORVANE_BENCH_POLICIES; a file that cannot be read is named on stderr
+// and left out.
+std::vector<PolicyFile> policyFilesFromEnvironment()
+{
+    std::vector<PolicyFile> files;
+    const char* list = std::getenv("CORVANE_BENCH_POLICIES");
+    if (!list)
+        return files;
+    for (const QString& path : QString::fromLocal8Bit(list).split(u':', Qt::SkipEmptyParts)) {
+        QFile file(path);
+        const QJsonDocument document
+            = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+        const auto rules = core::rulesFromJson(document.object().value(u"rules"));
+        if (!document.isObject() || !rules) {
+            std::fprintf(stderr, "corvane-bench: %s is not a policy with rules\n", qPrintable(path));
+            continue;
+        }
+        QString label = path.section(u'/', -1);
+        label = label.left(label.lastIndexOf(u'.') > 0 ? label.lastIndexOf(u'.') : label.size());
+        files.push_back({ label.toStdString(), *rules,
+                          core::allowlistFromJson(document.object().value(u"allowlist"))
+                              .value_or(std::vector<policy::AllowlistEntry> {}) });
+    }
+    return files;
+}
+
+// One kept detector per policy file, compiled on the first benchmark that uses it.
+struct KeptDetector
+{
+    std::unique_ptr<detect::Detector> detector;
+    std::atomic<size_t> gaveUp = 0;
+    double compileMs = 0;
+};
+
+KeptDetector& keptDetector(const PolicyFile& file)
+{
+    static std::map<std::string, KeptDetector> detectors;
+    KeptDetector& kept = detectors[file.label];
+    if (!kept.detector) {
+        kept.detector = std::make_unique<detect::Detector>(file.rules, file.allowlist,
+                                                           [&kept](const detect::PatternProblem&) { ++kept.gaveUp; });
+        const auto began = std::chrono::steady_clock::now();
+        kept.detector->compile();
+        kept.compileMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    }
+    return kept;
+}
+
+void policyFileScan(benchmark::State& state, const PolicyFile& file, const std::string& textName)
+{
+    const std::u16string& text = corpusText(textName);
+    KeptDetector& kept = keptDetector(file);
+    size_t matches = 0;
+    std::chrono::steady_clock::duration slowest {};
+    for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
+        policy::ScanResult result = kept.detector->scan(text);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
+        matches = countMatches(result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["units"] = static_cast<double>(text.size());
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["gave_up"] = static_cast<double>(kept.gaveUp.load());
+    state.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+    state.counters["compile_ms"] = kept.compileMs;
+}
+
 void registerBenchmarks()
 {
     for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
         if (text.kind == bench::TextKind::Hostile)
             continue;
-        benchmark::RegisterBenchmark(("Detector/" + text.name).c_str(), detectorScan, text.name)
+        benchmark::RegisterBenchmark(("Detector/" + text.name).c_str(), detectorScan, text.name, false)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
+        if (text.kind == bench::TextKind::Hostile)
+            continue;
+        benchmark::RegisterBenchmark(("PreciseDetector/" + text.name).c_str(), detectorScan, text.name, true)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const bench::CorpusText& text : bench::TextCorpus::texts()) {
@@ -238,6 +334,14 @@ void registerBenchmarks()
                                          std::string(text))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+    static const std::vector<PolicyFile> policyFiles = policyFilesFromEnvironment();
+    for (const PolicyFile& file : policyFiles)
+        for (const bench::CorpusText& text : bench::TextCorpus::texts())
+            if (text.kind == bench::TextKind::Realistic)
+                benchmark::RegisterBenchmark(("CustomPolicy/" + file.label + "/" + text.name).c_str(), policyFileScan,
+                                             file, text.name)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
     for (const bench::HostilePattern& hostile : bench::HOSTILE_PATTERNS) {
         benchmark::RegisterBenchmark(("Custom/" + std::string(hostile.label)).c_str(), customPattern, hostile)
             ->Unit(benchmark::kMicrosecond);

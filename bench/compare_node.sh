@@ -6,8 +6,8 @@
 # For every corpus text (or the named ones; -k keeps one kind: realistic, adversarial, hostile) it
 # writes the text to a file with corvane-textgen and prints one row:
 #   units        the text's length in UTF-16 code units
-#   ours_us      median of REPEAT scans by `corvane-scan --repeat N --stats` (default rules, fresh
-#                detector per scan); texts with lone surrogates cannot travel as UTF-8, so for them
+#   ours_us      median of REPEAT scans by `corvane-scan --repeat N --stats` (default rules, one kept
+#                detector for all scans); texts with lone surrogates cannot travel as UTF-8, so for them
 #                (marked *) it is corvane-textgen's median of the same scan
 #   ours_max_us  the slowest of REPEAT scans, timed by corvane-textgen
 #   node_us      node's median for the 29 rows (matchAll) over the same text, in the same run; node

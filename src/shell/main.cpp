@@ -1,5 +1,6 @@
 // corvane: the desktop program. Its one argument, `--hidden` (written into the autostart entry),
-// starts it in the tray with its window hidden; any other argument is a usage error (status 2). Of
+// starts it in the tray with its window hidden; `--help` and `--version` print the usage or the
+// version and exit with status 0; any other argument is a usage error (status 2). Of
 // the environment it reads only the session's displays, to choose the Qt platform (see
 // QtPlatformChoice.h), and QT_QUICK_BACKEND; it runs until Quit is chosen in the tray (or the
 // platform asks it to quit: SIGTERM, SIGINT or the session's quit request), and exits with status 0
@@ -10,6 +11,7 @@
 // flat cards need no GPU pipeline, and a GL stack on a software rasteriser costs tens of MiB and
 // keeps a core busy while anything animates.
 
+#include "core/BuildConfig.h"
 #include "engine/regex/Regex.h"
 #include "shell/app/ProcessHardening.h"
 #include "shell/app/QuitOnSignals.h"
@@ -41,20 +43,37 @@ int fatal(const QString& message)
 
 using WindowAtStart = corvane::shell::ShellApplication::WindowAtStart;
 
+constexpr char USAGE[] = "usage: corvane [--hidden]\n"
+                         "  --hidden   start in the tray without showing the window (as at login)\n"
+                         "  --help     print this help and exit\n"
+                         "  --version  print the version and exit\n";
+
+// What the command line asks for: run (with the window shown or hidden), or end at once with a
+// status.
+struct Arguments
+{
+    std::optional<WindowAtStart> run;
+    int exitStatus = 0;
+};
+
 // Read before Qt sees the arguments, so that none of Qt's own options slips through either.
-std::optional<WindowAtStart> parseArguments(int argc, char** argv)
+Arguments parseArguments(int argc, char** argv)
 {
     if (argc <= 1)
-        return WindowAtStart::Shown;
+        return { WindowAtStart::Shown };
     if (argc == 2 && std::strcmp(argv[1], "--hidden") == 0)
-        return WindowAtStart::Hidden;
+        return { WindowAtStart::Hidden };
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return {};
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("corvane %s\n", qUtf8Printable(QString::fromUtf16(corvane::core::VERSION)));
+        return {};
+    }
     const char* offending = argc == 2 || std::strcmp(argv[1], "--hidden") != 0 ? argv[1] : argv[2];
-    std::fprintf(stderr,
-                 "corvane: unexpected argument \"%s\"\n"
-                 "usage: corvane [--hidden]\n"
-                 "  --hidden  start in the tray without showing the window (as at login)\n",
-                 offending);
-    return std::nullopt;
+    std::fprintf(stderr, "corvane: unexpected argument \"%s\"\n%s", offending, USAGE);
+    return { std::nullopt, 2 };
 }
 
 } // namespace
@@ -64,9 +83,10 @@ int main(int argc, char** argv)
     using namespace corvane;
     shell::hardenProcess();
 
-    const std::optional<WindowAtStart> windowAtStart = parseArguments(argc, argv);
-    if (!windowAtStart)
-        return 2;
+    const Arguments arguments = parseArguments(argc, argv);
+    if (!arguments.run)
+        return arguments.exitStatus;
+    const std::optional<WindowAtStart> windowAtStart = arguments.run;
 
     shell::chooseQtPlatform();
     QApplication application(argc, argv);

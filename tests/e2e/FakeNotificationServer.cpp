@@ -1,7 +1,10 @@
 // A notification server for the end-to-end tests: owns org.freedesktop.Notifications on the session
 // bus and appends one JSON line per Notify call to the file named on the command line, so a test
 // can read what the program posted. Each line is flushed at once; `received_at_ms` (wall clock,
-// milliseconds since the epoch) lets a script time a notification against the copy that caused it.
+// milliseconds since the epoch) lets a script time a notification against the copy that caused it,
+// and `id` is the id the server gave it (a replaced notification keeps its id). The server has the
+// "actions" capability; a test plays the user choosing one with its InvokeAction method, which
+// emits ActivationToken (when given a token) and then ActionInvoked, as a server does on a click.
 //
 // usage: corvane-fake-notifications OUTPUT.jsonl
 
@@ -29,7 +32,7 @@ public:
     }
 
 public slots:
-    QStringList GetCapabilities() { return { QStringLiteral("body") }; }
+    QStringList GetCapabilities() { return { QStringLiteral("body"), QStringLiteral("actions") }; }
 
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
     {
@@ -42,8 +45,10 @@ public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
+        const uint id = replacesId != 0 ? replacesId : ++m_lastId;
         QJsonObject line {
             { QStringLiteral("received_at_ms"), QDateTime::currentMSecsSinceEpoch() },
+            { QStringLiteral("id"), qint64(id) },
             { QStringLiteral("app_name"), appName },
             { QStringLiteral("replaces_id"), qint64(replacesId) },
             { QStringLiteral("app_icon"), appIcon },
@@ -66,14 +71,23 @@ public slots:
         line[QStringLiteral("hints")] = hintValues;
         m_output.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         m_output.flush();
-        return ++m_lastId;
+        return id;
     }
 
     void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
+    // The tests' own: the user chose `actionKey` on notification `id`.
+    void InvokeAction(uint id, const QString& actionKey, const QString& activationToken)
+    {
+        if (!activationToken.isEmpty())
+            emit ActivationToken(id, activationToken);
+        emit ActionInvoked(id, actionKey);
+    }
+
 signals:
     void NotificationClosed(uint id, uint reason);
     void ActionInvoked(uint id, const QString& actionKey);
+    void ActivationToken(uint id, const QString& activationToken);
 
 private:
     QFile& m_output;

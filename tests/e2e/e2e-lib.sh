@@ -308,9 +308,10 @@ nothing_posted_since() {
 # copy_to_notification COPIES COPY-COMMAND: copies COPIES distinct access keys, one at a time, with
 # COPY-COMMAND TEXT, each timed from the copy to the moment the notification server received the
 # program's notification; sets COPY_FIGURE to "min A ms, median B ms, max C ms over N copies" (a
-# variable, not output, so the copying programs it starts stay tracked by this shell). The clipboard
-# is checked every 750 ms, so single values spread over that interval. Measures, never judges: a
-# test does not assert speed.
+# variable, not output, so the copying programs it starts stay tracked by this shell). Where the
+# clipboard connection announces changes the program checks at once; elsewhere it checks every
+# 750 ms, and single values spread over that interval. Measures, never judges: a test does not
+# assert speed.
 COPY_FIGURE=""
 copy_to_notification() {
     local copies=$1 copier=$2 i mark copied received latencies=() sorted

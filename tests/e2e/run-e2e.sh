@@ -142,6 +142,60 @@ scenario_review_page() {
     check "and its review page opens" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
 }
 
+# (2c) The detection notification's actions, chosen through the notification server (which emits
+# ActivationToken and ActionInvoked as on a click): each detection replaces the last one's
+# notification; "Copy Safe" does what the page's button does; the default action brings the
+# hidden window forward on the review page.
+# notification_field MARK FIELD: FIELD (a number, or a JSON array/string) of the first detection
+# notification after the first MARK lines.
+notification_field() {
+    notifications_since "$1" | grep -F "\"summary\":\"$DETECTED\"" | head -1 |
+        python3 -c 'import json, sys; v = json.loads(sys.stdin.read())[sys.argv[1]]; print(v if isinstance(v, (int, str)) else json.dumps(v))' "$2"
+}
+invoke_action() {
+    dbus-send --session --print-reply --dest=org.freedesktop.Notifications /org/freedesktop/Notifications \
+        org.freedesktop.Notifications.InvokeAction "uint32:$1" "string:$2" "string:${3:-}" >/dev/null
+}
+scenario_notification_actions() {
+    echo "== the notification's actions"
+    local mark first second
+    press_keys Escape # leaves the review page left open by (2b), as the back arrow does
+    check "Escape leaves the review page" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    mark=$(notification_count)
+    copy_text "first $ACCESS_KEY_TEXT"
+    require "a detection is notified" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
+    first=$(notification_field "$mark" id)
+    check "it offers its default action and \"Copy Safe\"" \
+        test "$(notification_field "$mark" actions)" = '["default", "Review", "copy-safe", "Copy Safe"]'
+    check "it carries the program's own icon" test "$(notification_field "$mark" app_icon)" = corvane
+    wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE" || true
+    mark=$(notification_count)
+    copy_text "second $SECOND_ACCESS_KEY_TEXT"
+    require "a second detection is notified" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
+    second=$(notification_field "$mark" replaces_id)
+    check "the second detection's notification replaces the first" test "$second" = "$first"
+    sleep 0.5
+    invoke_action "$first" copy-safe
+    check "its \"Copy Safe\" puts the sanitized text on the clipboard" \
+        wait_until "$WAIT_SECONDS" clipboard_holds "$REDACTED_KEY"
+    check "the copied key is no longer on the clipboard" clipboard_lacks "AKIAI44QH8DHBEXAMPLE"
+    check "and the main page follows, as after the page's button" \
+        wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+    mark=$(notification_count)
+    copy_text "third $ACCESS_KEY_TEXT"
+    require "a third detection is notified" wait_until "$WAIT_SECONDS" notified_since "$mark" "$DETECTED" || return 1
+    check "it too replaces the last one" test "$(notification_field "$mark" replaces_id)" = "$first"
+    check "the detection brings the window forward with the focus" \
+        wait_until "$WAIT_SECONDS" window_shown_and_focused "$WINDOW"
+    check "closing the window hides it" close_window
+    invoke_action "$first" default "e2e-token"
+    check "the default action brings the window forward with the focus" \
+        wait_until "$WAIT_SECONDS" window_shown_and_focused "$WINDOW"
+    check "on the review page" wait_until "$WAIT_SECONDS" showing_page "$REVIEW_SEVERE"
+    press_keys Escape
+    check "Escape returns to the main page" wait_until "$WAIT_SECONDS" showing_page "$MAIN_HEADER"
+}
+
 # (3) An e-mail address alone is no reason to interrupt: no notification, the window stays hidden.
 scenario_email_only() {
     echo "== an e-mail address alone"
@@ -226,6 +280,7 @@ scenario_second_launch() {
 scenario_fresh_start
 if scenario_detection; then
     scenario_review_page
+    scenario_notification_actions
     scenario_email_only
     scenario_pause_and_scan
     scenario_hide_and_show

@@ -156,7 +156,7 @@ page_is() {
         setup) probes=(44 526 "#DCFCE7" 100 700 "#FF8945") ;;
         sign-in) probes=(20 90 "$PAGE_BACKGROUND" 64 358 "#FFF3EC") ;;
         main) probes=(20 90 "$CARD" 57 524 "#F3EFEC") ;;
-        settings) probes=(20 90 "$CARD" 57 524 "$CARD" 210 700 "$CARD") ;;
+        settings) probes=(20 90 "$CARD" 57 524 "$CARD" 210 600 "$CARD") ;;
         *) return 2 ;;
     esac
     showing_page "$SLATE_HEADER" || return 1
@@ -247,7 +247,8 @@ scenario_connect() {
     press_keys Tab space # the gear
     require "the gear opens the settings page" shows settings || return 1
     screenshot settings-not-connected
-    press_keys Tab Tab Tab Tab space # the back arrow, "Enable Protection", "Start at Login", "Connect Workspace"
+    # the back arrow, "Enable Protection", "Precise Detection", "Start at Login", "Connect Workspace"
+    press_keys Tab Tab Tab Tab Tab space
     require "\"Connect Workspace\" opens the sign-in page" shows sign-in || return 1
     press_keys Tab Tab space # "Sign in with Email", then "Connect with Code"
     require "\"Connect with Code\" opens the code view with the focus in its field" \
@@ -289,7 +290,7 @@ scenario_workspace_policy() {
     press_keys Tab space # the gear
     require "the gear opens the settings page" shows settings || return 1
     screenshot settings-connected
-    press_keys Tab Tab Tab Tab Tab Tab space # ..., "Start at Login", "Sync", "Dashboard", "Disconnect"
+    press_keys Tab Tab Tab Tab Tab Tab Tab space # ..., "Start at Login", "Sync", "Dashboard", "Disconnect"
     check "\"Disconnect\" removes the seven signed-in keys and keeps the rest" eventually_holds signed-out
     require "\"Disconnect\" shows the sign-in page" shows sign-in || return 1
     screenshot sign-in-after-disconnect

@@ -20,19 +20,33 @@ QUIET_SECONDS=3
 WAIT_SECONDS=10
 ENTRY="$XDG_CONFIG_HOME/autostart/corvane.desktop"
 
-# (1) Arguments: --hidden alone is accepted; anything else ends at once with status 2 and the usage.
+# (1) Arguments: --hidden alone is accepted; --help and --version print and end with status 0;
+# anything else ends at once with status 2 and the usage.
 usage_error() {
     local status=0
     "$BIN/corvane" "$@" >"$WORK/usage.out" 2>"$WORK/usage.err" </dev/null || status=$?
     [ "$status" -eq 2 ] && grep -q '^usage: corvane \[--hidden\]$' "$WORK/usage.err" && [ ! -s "$WORK/usage.out" ]
 }
+# Prints a line matching $1 on standard output, nothing on standard error, exits 0 and starts no
+# program (no window, no single-instance claim).
+prints_and_ends() {
+    local pattern=$1 status=0
+    shift
+    timeout 10 "$BIN/corvane" "$@" >"$WORK/print.out" 2>"$WORK/print.err" </dev/null || status=$?
+    [ "$status" -eq 0 ] && grep -q "$pattern" "$WORK/print.out" && [ ! -s "$WORK/print.err" ]
+}
 scenario_arguments() {
     echo "== arguments"
     local args
-    for args in "--bogus" "--hidden --hidden" "--hidden extra" "-platform offscreen" "--help" "hidden"; do
+    for args in "--bogus" "--hidden --hidden" "--hidden extra" "-platform offscreen" "--help --hidden" "hidden" \
+        "--version extra"; do
         # shellcheck disable=SC2086 # split into words on purpose
         check "\"corvane $args\" is a usage error (status 2)" usage_error $args
     done
+    check "\"corvane --help\" prints the usage and ends with status 0" prints_and_ends \
+        '^usage: corvane \[--hidden\]$' --help
+    check "\"corvane --version\" prints the version and ends with status 0" prints_and_ends \
+        "^corvane $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")\$" --version
 }
 
 # No window of the program is mapped (the window may exist, unmapped, or not exist yet).
@@ -66,7 +80,8 @@ scenario_switch_writes_the_entry() {
     require "the tray's settings item brings the window with the focus" \
         wait_until "$WAIT_SECONDS" window_shown_and_focused "$window" || return 1
     sleep 1 # the page's entrance
-    xdotool key --delay 150 Tab Tab Tab space # the back arrow, "Enable Protection", "Start at Login"
+    # the back arrow, "Enable Protection", "Precise Detection", "Start at Login"
+    xdotool key --delay 150 Tab Tab Tab Tab space
     check "\"Start at Login\" writes $ENTRY" wait_until "$WAIT_SECONDS" test -f "$ENTRY"
     check "the entry passes desktop-file-validate" entry_is_valid
     check "its Exec starts this program with --hidden" test "$(exec_line)" = "$BIN/corvane --hidden"

@@ -37,6 +37,7 @@ wayland_as_session_user() {
     fi
     chown -R "$WAYLAND_TEST_USER:" "$WAYLAND_WORK"
     runuser -u "$WAYLAND_TEST_USER" -- env WAYLAND_WORK="$WAYLAND_WORK" WAYLAND_BIN="$WAYLAND_BIN" \
+        COPY_FIGURE_COPIES="${COPY_FIGURE_COPIES:-5}" \
         TMPDIR="$WAYLAND_WORK" PATH="$PATH" bash "$script" "$@" || status=$?
     rm -rf "$WAYLAND_WORK"
     exit "$status"
@@ -78,10 +79,10 @@ stop_sway() {
     return 0
 }
 
-# print_copy_figures LABEL COPY-COMMAND: the copy-to-notification figure of five copies made with
-# COPY-COMMAND TEXT (copy_to_notification comes from e2e-lib.sh).
+# print_copy_figures LABEL COPY-COMMAND: the copy-to-notification figure of COPY_FIGURE_COPIES
+# (default five) copies made with COPY-COMMAND TEXT (copy_to_notification comes from e2e-lib.sh).
 print_copy_figures() {
-    copy_to_notification 5 "$2"
+    copy_to_notification "${COPY_FIGURE_COPIES:-5}" "$2"
     echo "FIGURE: copy to notification, $1: $COPY_FIGURE" \
-        "(the monitor checks every 750 ms; load average $(cut -d' ' -f1 /proc/loadavg))"
+        "(the monitor checks at each change the compositor announces, and every 750 ms; load average $(cut -d' ' -f1 /proc/loadavg))"
 }

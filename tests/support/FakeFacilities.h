@@ -16,9 +16,12 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace corvane::test {
 
@@ -44,7 +47,38 @@ public:
     int reads = 0;
     QStringList writes;
 
+    // What the system allows, as the facility reports it.
+    core::ClipboardAccess allowed;
+
     std::optional<quint64> changeCount() const override { return counter; }
+    core::ClipboardAccess access() const override { return allowed; }
+
+    // Announcing changes as they happen, as a clipboard connection told of them does: set
+    // `announces`, then `copy` moves the counter and calls the watchers.
+    bool announces = false;
+    std::vector<std::weak_ptr<std::function<void()>>> watchers;
+    std::shared_ptr<void> watchChanges(std::function<void()> changed) override
+    {
+        if (!announces)
+            return nullptr;
+        auto watcher = std::make_shared<std::function<void()>>(std::move(changed));
+        watchers.push_back(watcher);
+        return watcher;
+    }
+    int liveWatchers() const
+    {
+        return int(std::count_if(watchers.begin(), watchers.end(), [](const auto& w) { return !w.expired(); }));
+    }
+    // Another program copies `text`: the counter moves and every watcher hears of it.
+    void copy(const QString& text)
+    {
+        content = text;
+        if (counter)
+            ++*counter;
+        for (const auto& watcher : watchers)
+            if (const auto held = watcher.lock())
+                (*held)();
+    }
 
     void readClipboardText(Completion<QString> done) override
     {
@@ -107,6 +141,33 @@ public:
             done(state);
         });
     }
+    // Detection notifications: whether each offered "Copy Safe" (their title and body go to `sent`).
+    QList<bool> offeredCopySafe;
+    std::function<void(core::NotificationAction)> actionHandler;
+    void sendDetectionNotification(const QString& title, const QString& body, bool offerCopySafe,
+                                   Completion<void> done) override
+    {
+        calls.append(QStringLiteral("sendDetectionNotification"));
+        offeredCopySafe.append(offerCopySafe);
+        defer([this, title, body, done = std::move(done)] {
+            if (sendFailure) {
+                done(*sendFailure);
+                return;
+            }
+            sent.append({ title, body });
+            done({});
+        });
+    }
+    void setActionHandler(std::function<void(core::NotificationAction)> handler) override
+    {
+        actionHandler = std::move(handler);
+    }
+    // The user chose `action` on the last detection notification.
+    void invoke(core::NotificationAction action)
+    {
+        if (actionHandler)
+            actionHandler(action);
+    }
     void sendNotification(const QString& title, const QString& body, Completion<void> done) override
     {
         calls.append(QStringLiteral("sendNotification"));
@@ -164,7 +225,9 @@ class FakeStartAtLogin final : public core::StartAtLoginFacility, public Deferre
 public:
     bool enabled = false;
     std::optional<Failure> setFailure; // every change fails with it while set
+    QString note;                      // what stateNote answers
 
+    QString stateNote() const override { return note; }
     void isEnabled(Completion<bool> done) override
     {
         defer([this, done = std::move(done)] { done(enabled); });

@@ -55,6 +55,7 @@ PageHarness::PageHarness(const QUrl& cloudOrigin)
     m_view = std::make_unique<QQuickView>(&m_engine, nullptr);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(420, 720);
+    ui::connectNotificationActions(controller, models);
 }
 
 PageHarness::~PageHarness()

@@ -42,6 +42,8 @@ AppController::AppController(AppState& state, SettingsStore& settings, Clipboard
 
 AppController::~AppController()
 {
+    if (m_actionsHandled)
+        m_platform.notifications().setActionHandler(nullptr);
     for (const Unsubscribe& unsubscribe : m_unsubscribes)
         unsubscribe();
     if (m_monitor)
@@ -50,6 +52,8 @@ AppController::~AppController()
 
 void AppController::start()
 {
+    m_actionsHandled = true;
+    m_platform.notifications().setActionHandler([this](NotificationAction action) { onNotificationAction(action); });
     subscribe(SHELL_EVENTS::SCAN_CLIPBOARD, [this](const QJsonValue&) {
         if (m_monitor)
             m_monitor->scanNow([](const ScanResultPtr&) {});
@@ -111,6 +115,7 @@ void AppController::loadSettings()
             m_state.setConfig(PolicyConfig::fromStored(values.config));
             m_state.setLastSyncAt(values.lastSyncAt);
             m_state.setLocalOnlyMode(values.localOnlyMode);
+            m_state.setPreciseDetection(values.preciseDetection);
         }
         m_state.setLoading(false);
     });
@@ -149,6 +154,11 @@ MonitorCallbacks AppController::monitorCallbacks()
                 if (!controller || !controller->m_monitor || !controller->m_monitor->isRepeatedFailure())
                     logError(u"Clipboard monitor error:", failure);
             },
+        .onAccessChanged =
+            [self](const ClipboardAccess& access) {
+                if (AppController* controller = self.data())
+                    controller->m_state.setClipboardAccess(access);
+            },
         .shouldScan =
             [self] {
                 AppController* controller = self.data();
@@ -158,7 +168,8 @@ MonitorCallbacks AppController::monitorCallbacks()
             [self] {
                 if (AppController* controller = self.data())
                     return controller->m_detectors.detectorFor(controller->m_state.getEffectiveRules(),
-                                                               controller->m_state.getAllowlist());
+                                                               controller->m_state.getAllowlist(),
+                                                               { .precise = controller->m_state.preciseDetection() });
                 return std::make_shared<const detect::Detector>(std::vector<policy::Rule> {},
                                                                 std::vector<policy::AllowlistEntry> {});
             },
@@ -173,11 +184,29 @@ QString AppController::detectionNotificationBody(const policy::ScanResult& resul
 void AppController::onDetection(const ScanResultPtr& result, const QString& text)
 {
     if (result->overallAction == policy::Action::BLOCK || result->overallAction == policy::Action::SANITIZE) {
-        m_platform.notifications().sendNotification(DETECTED_TITLE, detectionNotificationBody(*result), logFailure());
+        m_notified = result;
+        m_platform.notifications().sendDetectionNotification(DETECTED_TITLE, detectionNotificationBody(*result),
+                                                             result->sanitizedText.has_value(), logFailure());
         m_platform.window().show(logFailure());
         m_platform.window().setFocus(logFailure());
     }
     m_state.setCurrentDetection(result, text);
+}
+
+void AppController::onNotificationAction(NotificationAction action)
+{
+    const ScanResultPtr notified = m_notified.lock();
+    const bool underReview = notified && notified == m_state.currentDetection();
+    switch (action) {
+    case NotificationAction::Review:
+        m_platform.window().show(logFailure());
+        m_platform.window().setFocus(logFailure());
+        break;
+    case NotificationAction::CopySafe:
+        if (underReview && notified->sanitizedText)
+            emit copySafeRequested();
+        break;
+    }
 }
 
 void AppController::onTooLarge()

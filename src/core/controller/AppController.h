@@ -3,15 +3,20 @@
 // AppController: the root of the program's logic.
 //
 // - At start it subscribes to the four shell events, then copies the saved settings into AppState in
-//   one read of the store: `first_run_completed`, then (only after a completed first run) nine values,
-//   applied only when all nine were read. Loading ends in every case; failures are logged with
-//   "Failed to initialize:".
+//   one read of the store: `first_run_completed`, then (only after a completed first run) ten values
+//   (nine and `precise_detection`), applied only when all ten were read. Loading ends in every case;
+//   failures are logged with "Failed to initialize:".
 // - Monitoring rule, applied at start and whenever `isLoading` or `isFirstRun` changes: stop the
 //   current monitor, and make and start a new one exactly while loading is over and the first run has
 //   been completed. A new monitor starts with nothing remembered, so the text on the clipboard is
 //   scanned at once.
 // - The monitor's reports become notifications, window activation and the detection review page.
-// - The monitor scans with the detector of the effective rules and allowlist, kept until they change.
+//   The actions of a detection's notification: Review brings the window forward (on the review
+//   page while that detection is still under review); Copy Safe asks for the review page's "Copy
+//   Safe" (`copySafeRequested`), only while the detection it was posted for is the one under review
+//   and has a sanitized text.
+// - The monitor scans with the detector of the effective rules and allowlist and of the Precise
+//   Detection switch, kept until they change; a forced scan ("Scan Clipboard Now") asks for the same.
 // - The route (which page the window shows) is a function of the state.
 // - Going away ends the event subscriptions and the polling.
 
@@ -57,6 +62,9 @@ public:
 
 signals:
     void routeChanged();
+    // A detection notification's "Copy Safe" for the detection under review: the review page's
+    // button, pressed.
+    void copySafeRequested();
 
 private:
     void subscribe(const QString& event, EventHandler handler);
@@ -66,6 +74,7 @@ private:
     MonitorCallbacks monitorCallbacks();
     void onDetection(const ScanResultPtr& result, const QString& text);
     void onTooLarge();
+    void onNotificationAction(NotificationAction action);
 
     AppState& m_state;
     SettingsStore& m_settings;
@@ -78,6 +87,9 @@ private:
     DetectorCache m_detectors;
     std::vector<Unsubscribe> m_unsubscribes;
     Route m_route = Route::Loading;
+    // The result the last detection notification was posted for.
+    std::weak_ptr<const policy::ScanResult> m_notified;
+    bool m_actionsHandled = false;
 };
 
 } // namespace corvane::core

@@ -7,10 +7,13 @@
 namespace corvane::core {
 
 std::shared_ptr<const detect::Detector> DetectorCache::detectorFor(std::vector<policy::Rule> rules,
-                                                                   std::vector<policy::AllowlistEntry> allowlist)
+                                                                   std::vector<policy::AllowlistEntry> allowlist,
+                                                                   detect::DetectorOptions options)
 {
-    if (!m_detector || m_detector->rules() != rules || m_detector->allowlist() != allowlist)
-        m_detector = std::make_shared<const detect::Detector>(std::move(rules), std::move(allowlist), &logProblem);
+    if (!m_detector || m_detector->rules() != rules || m_detector->allowlist() != allowlist
+        || m_detector->options() != options)
+        m_detector
+            = std::make_shared<const detect::Detector>(std::move(rules), std::move(allowlist), &logProblem, options);
     return m_detector;
 }
 
@@ -23,10 +26,19 @@ void DetectorCache::logProblem(const detect::PatternProblem& problem)
     const QString category = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     const QString subject
         = rule ? QStringLiteral("rule %1 (%2)").arg(position, category) : QStringLiteral("entry %1").arg(position);
-    const QString what = problem.kind == Kind::DoesNotCompile
-        ? QStringLiteral("does not compile")
-        : (rule ? QStringLiteral("ran out of its time in a scan and found nothing")
-                : QStringLiteral("ran out of its time in a scan and accepted nothing more"));
+    QString what;
+    switch (problem.kind) {
+    case Kind::DoesNotCompile:
+        what = QStringLiteral("does not compile");
+        break;
+    case Kind::BeyondLimits:
+        what = QStringLiteral("is beyond the patterns a policy may hold and was not compiled");
+        break;
+    case Kind::GaveUp:
+        what = rule ? QStringLiteral("ran out of its time in a scan and found nothing")
+                    : QStringLiteral("ran out of its time in a scan and accepted nothing more");
+        break;
+    }
     logError(rule ? u"Custom rule skipped:" : u"Allowlist entry skipped:", Failure::error(subject + u' ' + what));
 }
 

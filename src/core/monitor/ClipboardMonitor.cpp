@@ -3,6 +3,7 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <utility>
 #include <variant>
 
 namespace corvane::core {
@@ -41,12 +42,41 @@ void ClipboardMonitor::start()
     if (m_intervalTimer.isActive())
         return;
     m_intervalTimer.start();
+    m_changeWatch = m_clipboard.watchChanges([weak = weak_from_this()] {
+        if (const std::shared_ptr<ClipboardMonitor> self = weak.lock())
+            self->onClipboardChanged();
+    });
     checkClipboard();
 }
 
 void ClipboardMonitor::stop()
 {
     m_intervalTimer.stop();
+    m_changeWatch.reset();
+    m_changedDuringScan = false;
+}
+
+void ClipboardMonitor::onClipboardChanged()
+{
+    if (!m_intervalTimer.isActive())
+        return;
+    if (m_isScanning) {
+        m_changedDuringScan = true;
+        return;
+    }
+    checkClipboard();
+}
+
+void ClipboardMonitor::endScan()
+{
+    m_isScanning = false;
+    if (!std::exchange(m_changedDuringScan, false))
+        return;
+    // After the scan's own completion has run.
+    postToGuiThread([weak = weak_from_this()] {
+        if (const std::shared_ptr<ClipboardMonitor> self = weak.lock(); self && self->m_intervalTimer.isActive())
+            self->checkClipboard();
+    });
 }
 
 void ClipboardMonitor::scanNow(ScanCallback done)
@@ -60,7 +90,13 @@ void ClipboardMonitor::scanNow(ScanCallback done)
 
 void ClipboardMonitor::checkClipboard()
 {
-    if (m_isScanning || !m_callbacks.shouldScan())
+    const ClipboardAccess access = m_clipboard.access();
+    if (access != m_access) {
+        m_access = access;
+        if (m_callbacks.onAccessChanged)
+            m_callbacks.onAccessChanged(access);
+    }
+    if (!access.deniedReason.isEmpty() || m_isScanning || !m_callbacks.shouldScan())
         return;
     const std::optional<quint64> changeCount = m_clipboard.changeCount();
     if (changeCount && m_lastRead && m_lastRead->changeCount == *changeCount) {
@@ -159,13 +195,13 @@ void ClipboardMonitor::postToGuiThread(std::function<void()> work)
 
 void ClipboardMonitor::finishScan(ScanResultPtr result, const ScanCallback& done)
 {
-    m_isScanning = false;
+    endScan();
     done(std::move(result));
 }
 
 void ClipboardMonitor::fail(const Failure& failure, const ScanCallback& done)
 {
-    m_isScanning = false;
+    endScan();
     reportFailure(failure);
     done(nullptr);
 }

@@ -15,6 +15,12 @@
 // - Over a clipboard with a change counter, a poll tick reads only when the counter moved since the
 //   last read; otherwise it ends as that read did (nothing new, or the same failure again). The first
 //   tick of a monitor always reads. A forced scan always reads.
+// - Over a clipboard that is told of changes as they happen (`watchChanges`), a change starts a poll
+//   check at once instead of at the next tick: the time from a copy to its detection is the read and
+//   the scan, not up to a tick's wait. It is the same check as a tick's (the pause and the change
+//   counter are asked the same way), so a tick that follows finds nothing new; a change during a
+//   scan is checked once the scan has ended, so at most one scan is in flight. The ticks go on
+//   as the floor, for a change that no announcement covers.
 // - `isRepeatedFailure` tells `onError` that its failure is the same as the previous one with no text
 //   read in between, so the owner can log a lasting failure once instead of every tick.
 
@@ -43,6 +49,9 @@ struct MonitorCallbacks
     std::function<void()> onTooLarge;
     // A read, a scan or a callback failed, or the write of replaceSanitized failed. Must not fail.
     std::function<void(const Failure& failure)> onError;
+    // What the system lets the program read changed (seen on a poll tick, also while paused). While
+    // the system refuses reads, ticks do not read. May be empty.
+    std::function<void(const ClipboardAccess& access)> onAccessChanged = {};
     // Asked once per poll tick before the clipboard is read; never by a forced scan.
     std::function<bool()> shouldScan;
     // Asked once per scan, just before scanning. The detector is shared and immutable, so the owner
@@ -87,6 +96,10 @@ private:
     void finishScan(ScanResultPtr result, const ScanCallback& done);
     void fail(const Failure& failure, const ScanCallback& done);
     void reportFailure(const Failure& failure);
+    // An announced change of the clipboard.
+    void onClipboardChanged();
+    // Ends a scan: clears `m_isScanning` and checks a change announced meanwhile.
+    void endScan();
 
     // The outcome of the last read, against the clipboard's change counter when it began.
     struct LastRead
@@ -103,6 +116,9 @@ private:
     std::optional<LastRead> m_lastRead;       // only over a clipboard with a change counter
     std::optional<QString> m_lastFailureText; // the last failure, until a text is read
     bool m_isRepeatedFailure = false;
+    ClipboardAccess m_access;            // as last reported
+    std::shared_ptr<void> m_changeWatch; // held while polling, over a clipboard told of changes
+    bool m_changedDuringScan = false;
     ClipboardFacility& m_clipboard;
 };
 

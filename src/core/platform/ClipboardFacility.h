@@ -7,9 +7,23 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::core {
+
+// What the system lets the program do with the clipboard, as far as the system tells. The texts come
+// from the facility of the platform that has such a rule; both are empty where reads are free.
+struct ClipboardAccess
+{
+    // Why the system refuses every read, naming where the user can allow it; empty when it does not.
+    QString deniedReason;
+    // Why the system may ask the user before a read; empty when it does not ask.
+    QString askNotice;
+
+    bool operator==(const ClipboardAccess&) const = default;
+};
 
 class ClipboardFacility
 {
@@ -24,6 +38,16 @@ public:
     // A counter that moves whenever the clipboard's content may have changed, for a clipboard that
     // is told of changes; null for one that must be read to be known. Cheap, never waits.
     virtual std::optional<quint64> changeCount() const { return std::nullopt; }
+    // What the system currently allows. Cheap, never waits.
+    virtual ClipboardAccess access() const { return {}; }
+    // Calls `changed` on the GUI thread soon after the counter moved (once for a burst of moves),
+    // for as long as the returned subscription is held. Null for a clipboard that is not told of
+    // changes as they happen: it must be polled.
+    virtual std::shared_ptr<void> watchChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 } // namespace corvane::core

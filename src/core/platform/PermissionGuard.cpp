@@ -240,6 +240,13 @@ void GuardedNotifications::sendNotification(const QString& title, const QString&
             [&](auto d) { m_notifications.sendNotification(title, body, std::move(d)); });
 }
 
+void GuardedNotifications::sendDetectionNotification(const QString& title, const QString& body, bool offerCopySafe,
+                                                     Completion<void> done)
+{
+    guarded(m_guard, NOTIFICATION, QStringLiteral("notify"), std::move(done),
+            [&](auto d) { m_notifications.sendDetectionNotification(title, body, offerCopySafe, std::move(d)); });
+}
+
 GuardedKeyValueStore::GuardedKeyValueStore(KeyValueStoreFacility& stores, const PermissionGuard& guard)
     : m_stores(stores)
     , m_guard(guard)

@@ -63,6 +63,11 @@ public:
     void writeClipboardText(const QString& text, Completion<void> done) override;
     // Tells nothing of the content, so it needs no permission.
     std::optional<quint64> changeCount() const override { return m_clipboard.changeCount(); }
+    ClipboardAccess access() const override { return m_clipboard.access(); }
+    std::shared_ptr<void> watchChanges(std::function<void()> changed) override
+    {
+        return m_clipboard.watchChanges(std::move(changed));
+    }
 
 private:
     ClipboardFacility& m_clipboard;
@@ -78,6 +83,13 @@ public:
     void isPermissionGranted(Completion<bool> done) override;
     void requestPermission(Completion<QString> done) override;
     void sendNotification(const QString& title, const QString& body, Completion<void> done) override;
+    void sendDetectionNotification(const QString& title, const QString& body, bool offerCopySafe,
+                                   Completion<void> done) override;
+    // Receiving actions needs no permission of its own: they answer what posting sent.
+    void setActionHandler(std::function<void(NotificationAction)> handler) override
+    {
+        m_notifications.setActionHandler(std::move(handler));
+    }
 
 private:
     NotificationFacility& m_notifications;

@@ -9,7 +9,7 @@ PlatformOperations::PlatformOperations(NotificationFacility& notifications, Wind
 {
 }
 
-void PlatformOperations::checkNotificationPermission(Completion<bool> done)
+void PlatformOperations::checkNotificationPermission(Completion<NotificationPermission> done)
 {
     m_notifications.permissionState(
         [this, alive = std::weak_ptr(m_alive), done = std::move(done)](Outcome<QString> state) {
@@ -21,11 +21,21 @@ void PlatformOperations::checkNotificationPermission(Completion<bool> done)
                 done(state.failure());
                 return;
             }
-            if (state.value() != QStringLiteral("default")) {
-                done(state.value() == QStringLiteral("granted"));
+            if (state.value() == QStringLiteral("unavailable")) {
+                done(NotificationPermission::Unavailable);
                 return;
             }
-            m_notifications.isPermissionGranted(done);
+            if (state.value() != QStringLiteral("default")) {
+                done(state.value() == QStringLiteral("granted") ? NotificationPermission::Granted
+                                                                : NotificationPermission::Denied);
+                return;
+            }
+            m_notifications.isPermissionGranted([done = std::move(done)](Outcome<bool> granted) {
+                if (!granted.ok())
+                    done(granted.failure());
+                else
+                    done(granted.value() ? NotificationPermission::Granted : NotificationPermission::Denied);
+            });
         });
 }
 

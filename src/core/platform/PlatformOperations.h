@@ -19,9 +19,12 @@ class PlatformOperations
 public:
     PlatformOperations(NotificationFacility& notifications, WindowFacility& window, LinkFacility& links);
 
+    enum class NotificationPermission { Granted, Denied, Unavailable };
+
     // Whether notifications are allowed: the facility's decided state, or, while it is still
-    // undecided ("default"), the system's answer.
-    void checkNotificationPermission(Completion<bool> done);
+    // undecided ("default"), the system's answer. Unavailable: the desktop has no notification
+    // service at all (the facility's state "unavailable").
+    void checkNotificationPermission(Completion<NotificationPermission> done);
 
     // Posting does not check the permission; a post completes when handed over, not when shown.
     NotificationFacility& notifications() const { return m_notifications; }

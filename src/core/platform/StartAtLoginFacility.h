@@ -7,6 +7,8 @@
 
 #include "core/async/Outcome.h"
 
+#include <QString>
+
 namespace corvane::core {
 
 class StartAtLoginFacility
@@ -19,6 +21,9 @@ public:
     // Registers or removes the program. A failure's message says why, for the user to read, e.g.
     // "Cannot create the folder /home/ada/.config/autostart".
     virtual void setEnabled(bool enabled, Completion<void> done) = 0;
+    // A line about the state the last call saw, for the user to read by the switch (e.g. where to
+    // approve a registration the system holds back); empty when there is nothing to say.
+    virtual QString stateNote() const { return {}; }
 };
 
 } // namespace corvane::core

@@ -243,6 +243,7 @@ void SettingsStore::readStartupSettings(Completion<StartupSettings> done)
                     text(STORE_KEYS::USER_EMAIL, &StartupSettings::userEmail),
                     text(STORE_KEYS::USER_ID, &StartupSettings::userId),
                     flag(STORE_KEYS::LOCAL_ONLY_MODE, &isExactlyTrue, &StartupSettings::localOnlyMode),
+                    flag(STORE_KEYS::PRECISE_DETECTION, &isExactlyTrue, &StartupSettings::preciseDetection),
                     readStep<QJsonValue>(store, STORE_KEYS::CONFIG, &valueOrNull,
                                          [read](QJsonValue value) { read->config = std::move(value); }),
                     text(STORE_KEYS::LAST_SYNC_AT, &StartupSettings::lastSyncAt),
@@ -341,6 +342,16 @@ void SettingsStore::readTelemetryEnabled(Completion<bool> done)
 void SettingsStore::writeTelemetryEnabled(bool enabled, Completion<void> done)
 {
     writeSetting(STORE_KEYS::TELEMETRY_ENABLED, enabled, std::move(done));
+}
+
+void SettingsStore::readPreciseDetection(Completion<bool> done)
+{
+    readAs<bool>(STORE_KEYS::PRECISE_DETECTION, std::move(done), &isExactlyTrue);
+}
+
+void SettingsStore::writePreciseDetection(bool enabled, Completion<void> done)
+{
+    writeSetting(STORE_KEYS::PRECISE_DETECTION, enabled, std::move(done));
 }
 
 void SettingsStore::clearStoredAuth(Completion<void> done)

@@ -42,6 +42,7 @@ inline const QString CONFIG = QStringLiteral("config");
 inline const QString LAST_SYNC_AT = QStringLiteral("last_sync_at");
 inline const QString LOCAL_ONLY_MODE = QStringLiteral("local_only_mode");
 inline const QString TELEMETRY_ENABLED = QStringLiteral("telemetry_enabled");
+inline const QString PRECISE_DETECTION = QStringLiteral("precise_detection");
 } // namespace STORE_KEYS
 
 // What start-up copies from the file into the state, read as one operation.
@@ -58,6 +59,7 @@ struct StartupSettings
     std::optional<QString> userEmail;
     std::optional<QString> userId;
     bool localOnlyMode = false;
+    bool preciseDetection = false;
     QJsonValue config; // as stored; null when absent
     std::optional<QString> lastSyncAt;
 };
@@ -106,6 +108,9 @@ public:
     // True only when the key holds exactly true.
     void readTelemetryEnabled(Completion<bool> done);
     void writeTelemetryEnabled(bool enabled, Completion<void> done);
+    // Precise Detection: true only when the key holds exactly true.
+    void readPreciseDetection(Completion<bool> done);
+    void writePreciseDetection(bool enabled, Completion<void> done);
     // Deletes the seven keys of the signed-in state in order, each with its own save; stops at the
     // first failure.
     void clearStoredAuth(Completion<void> done);

@@ -94,10 +94,22 @@ void AppState::setLocalOnlyMode(bool enabled)
         emit localOnlyModeChanged();
 }
 
+void AppState::setPreciseDetection(bool enabled)
+{
+    if (assign(m_preciseDetection, enabled))
+        emit preciseDetectionChanged();
+}
+
 void AppState::setClipboardAvailable(bool available)
 {
     if (assign(m_clipboardAvailable, available))
         emit clipboardAvailableChanged();
+}
+
+void AppState::setClipboardAccess(const ClipboardAccess& access)
+{
+    if (assign(m_clipboardAccess, access))
+        emit clipboardAccessChanged();
 }
 
 void AppState::setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,

@@ -11,6 +11,7 @@
 // - `accessToken` and `currentClipboardText` are never logged or shown.
 // - Everything runs on the GUI thread.
 
+#include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/policy/PolicyConfig.h"
 #include "engine/policy/Records.h"
@@ -69,6 +70,7 @@ public:
     Q_PROPERTY(std::optional<corvane::core::PolicyConfig> config READ config NOTIFY configChanged)
     Q_PROPERTY(std::optional<QString> lastSyncAt READ lastSyncAt NOTIFY lastSyncAtChanged)
     Q_PROPERTY(bool localOnlyMode READ localOnlyMode NOTIFY localOnlyModeChanged)
+    Q_PROPERTY(bool preciseDetection READ preciseDetection NOTIFY preciseDetectionChanged)
     Q_PROPERTY(bool clipboardAvailable READ clipboardAvailable NOTIFY clipboardAvailableChanged)
     Q_PROPERTY(std::optional<QString> accessToken READ accessToken NOTIFY accessTokenChanged)
     Q_PROPERTY(std::optional<QString> workspaceId READ workspaceId NOTIFY workspaceIdChanged)
@@ -92,8 +94,12 @@ public:
     const std::optional<PolicyConfig>& config() const { return m_config; }
     const std::optional<QString>& lastSyncAt() const { return m_lastSyncAt; }
     bool localOnlyMode() const { return m_localOnlyMode; }
+    // Scans check matches before reporting them and find the added kinds (DetectorOptions::precise).
+    bool preciseDetection() const { return m_preciseDetection; }
     // False when the program has no way to see this desktop's clipboard: nothing is monitored then.
     bool clipboardAvailable() const { return m_clipboardAvailable; }
+    // What the system currently lets the program read, as the monitor last saw it.
+    const ClipboardAccess& clipboardAccess() const { return m_clipboardAccess; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
     const std::optional<QString>& workspaceId() const { return m_workspaceId; }
     const std::optional<QString>& workspaceName() const { return m_workspaceName; }
@@ -113,7 +119,9 @@ public:
     void setConfig(const std::optional<PolicyConfig>& config);
     void setLastSyncAt(const std::optional<QString>& lastSyncAt);
     void setLocalOnlyMode(bool enabled);
+    void setPreciseDetection(bool enabled);
     void setClipboardAvailable(bool available);
+    void setClipboardAccess(const ClipboardAccess& access);
     void setAuth(const std::optional<QString>& accessToken, const std::optional<QString>& workspaceId,
                  const std::optional<QString>& workspaceName = std::nullopt,
                  const std::optional<QString>& userEmail = std::nullopt,
@@ -145,7 +153,9 @@ signals:
     void configChanged();
     void lastSyncAtChanged();
     void localOnlyModeChanged();
+    void preciseDetectionChanged();
     void clipboardAvailableChanged();
+    void clipboardAccessChanged();
     void accessTokenChanged();
     void workspaceIdChanged();
     void workspaceNameChanged();
@@ -167,7 +177,9 @@ private:
     std::optional<PolicyConfig> m_config;
     std::optional<QString> m_lastSyncAt;
     bool m_localOnlyMode = false;
+    bool m_preciseDetection = false;
     bool m_clipboardAvailable = true;
+    ClipboardAccess m_clipboardAccess;
     std::optional<QString> m_accessToken;
     std::optional<QString> m_workspaceId;
     std::optional<QString> m_workspaceName;

@@ -2,6 +2,7 @@
 
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Sanitizer.h"
+#include "engine/detect/precise/PreciseDetection.h"
 #include "engine/regex/TextIndex.h"
 
 #include <algorithm>
@@ -109,6 +110,9 @@ struct Detector::Compiled
     std::unique_ptr<std::atomic<bool>[]> gaveUpLastScan; // per custom pattern
     std::vector<regex::Regex> entryPatterns;             // per allowlist entry; ok() only for a compiled REGEX entry
     size_t regexEntries = 0;                             // allowlist entries with a compiled pattern
+    size_t explosiveClaimants = 0;                       // custom patterns and entries that are not Linear
+    // The literals the custom patterns require, found in one pass over a scanned text.
+    std::unique_ptr<regex::LiteralScanner> customLiterals;
 
     std::mutex reportMutex;
     std::vector<bool> reportedRules;
@@ -126,25 +130,32 @@ public:
         , m_left(compiled.entryPatterns.size())
         , m_exhausted(compiled.entryPatterns.size(), false)
     {
-        const size_t claimants = compiled.customs.size() + compiled.regexEntries;
-        if (claimants == 0)
+        if (compiled.customs.size() + compiled.regexEntries == 0)
             return; // nothing bounded: the clocks need not be read at all
-        m_deadline = regex::Deadline::after(SCAN_BUDGET_CPU, SCAN_BUDGET_WALL);
-        if (compiled.regexEntries > 0) {
-            const auto allowance = std::chrono::duration_cast<std::chrono::nanoseconds>(SCAN_BUDGET_WALL) / claimants;
+        m_deadline = regex::Deadline::after(SCAN_BUDGET_CPU, SCAN_BACKSTOP_WALL);
+        if (compiled.explosiveClaimants > 0)
+            m_cpuStart = regex::CpuClock::now();
+        if (compiled.explosiveClaimants > 0) {
+            const auto allowance
+                = std::chrono::duration_cast<std::chrono::nanoseconds>(SCAN_BUDGET_WALL) / compiled.explosiveClaimants;
             for (size_t i = 0; i < m_left.size(); ++i)
-                if (compiled.entryPatterns[i].ok())
+                if (compiled.entryPatterns[i].ok() && !compiled.entryPatterns[i].linear())
                     m_left[i] = allowance;
         }
     }
+
+    // The deadline of every Linear custom pattern and entry: the scan's processor budget.
+    const regex::Deadline& linearDeadline() const { return m_deadline; }
 
     // The deadline of the next custom pattern: its `weight` out of the `weightsLeft` of the
     // patterns still to run (it included) of what is left of the scan's budget.
     regex::Deadline nextPatternDeadline(unsigned weight, unsigned weightsLeft) const
     {
-        const auto now = regex::WallClock::now();
-        const auto available = std::max(m_deadline.wallEnd() - now, regex::WallClock::duration::zero());
-        return m_deadline.sooner(now + available * weight / std::max(weightsLeft, 1u));
+        const auto zero = std::chrono::nanoseconds::zero();
+        const auto cpuLeft
+            = std::max<std::chrono::nanoseconds>(SCAN_BUDGET_CPU - (regex::CpuClock::now() - m_cpuStart), zero);
+        const auto wallLeft = std::max<std::chrono::nanoseconds>(m_deadline.wallEnd() - regex::WallClock::now(), zero);
+        return regex::Deadline::after(cpuLeft * weight / std::max(weightsLeft, 1u), wallLeft);
     }
 
     // `matchedText` must outlive the scan: the answers are kept by it.
@@ -192,11 +203,17 @@ private:
         const regex::Regex& pattern = m_compiled.entryPatterns[i];
         if (!pattern.ok() || m_exhausted[i])
             return false;
-        const auto began = regex::WallClock::now();
-        const regex::Deadline deadline = m_deadline.sooner(began + m_left[i]);
-        const regex::Regex::SearchResult found = pattern.search(matchedText, &deadline);
-        m_left[i] -= regex::WallClock::now() - began;
-        if (found.failed || m_left[i] <= regex::WallClock::duration::zero()) {
+        regex::Regex::SearchResult found;
+        if (pattern.linear()) {
+            found = pattern.search(matchedText, &m_deadline);
+        } else {
+            const auto began = regex::WallClock::now();
+            const regex::Deadline deadline = m_deadline.sooner(began + m_left[i]);
+            found = pattern.search(matchedText, &deadline);
+            m_left[i] -= regex::WallClock::now() - began;
+            found.failed = found.failed || m_left[i] <= regex::WallClock::duration::zero();
+        }
+        if (found.failed) {
             m_exhausted[i] = true;
             m_detector.report({ .kind = PatternProblem::Kind::GaveUp,
                                 .source = PatternProblem::Source::AllowlistEntry,
@@ -208,17 +225,20 @@ private:
 
     const Detector& m_detector;
     const Compiled& m_compiled;
-    regex::Deadline m_deadline;
+    regex::Deadline m_deadline; // the scan's budget
+    regex::CpuClock::time_point m_cpuStart;
     std::vector<regex::WallClock::duration> m_left; // per allowlist entry: what its allowance has left
     std::vector<bool> m_exhausted;
     std::unordered_map<std::u16string_view, bool> m_answers;
 };
 
-Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlist, ProblemReporter reporter)
+Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlist, ProblemReporter reporter,
+                   DetectorOptions options)
     : m_rules(std::move(rules))
     , m_allowlist(std::move(allowlist))
     , m_patterns(&catalogue::builtinPatterns())
     , m_reporter(std::move(reporter))
+    , m_options(options)
     , m_compiled(std::make_shared<Compiled>())
 {
 }
@@ -228,48 +248,57 @@ ScanResult Detector::scan(std::u16string_view text) const
     const Compiled& compiled = this->compiled();
     ScanState state(*this, compiled);
     regex::TextIndex index(text, &catalogue::builtinLiteralScanner());
+    index.addScanner(compiled.customLiterals.get());
     std::vector<Detection> detections;
     OverallAction overall;
 
     const GoverningRules governing = governingRules(m_rules);
-    for (const PatternDefinition& row : *m_patterns) {
-        const Rule* rule = governing[static_cast<size_t>(row.category)];
-        if (!rule)
-            continue;
-        // The catalogue's rows, and so their markers, live as long as the program.
-        std::vector<DetectionMatch> matches = findMatches(text, row, &index, policy::SharedText::borrowed(row.marker));
+    auto reportRow = [&](const PatternDefinition& row, const Rule& rule, std::vector<DetectionMatch> matches) {
         // (The allowlist is asked with views into `text`, which outlive the matches moved about here.)
         if (!m_allowlist.empty())
             std::erase_if(matches, [&](const DetectionMatch& match) {
                 return state.isAllowlisted(text.substr(match.start, match.end - match.start));
             });
         if (matches.empty())
-            continue;
-        SeverityValue severity = ruleSeverity(*rule).value_or(row.severity);
-        overall.consider(severity, rule->action);
+            return;
+        SeverityValue severity = ruleSeverity(rule).value_or(row.severity);
+        overall.consider(severity, rule.action);
         detections.push_back(Detection { .category = row.category,
                                          .severity = std::move(severity),
-                                         .action = rule->action,
+                                         .action = rule.action,
                                          .matches = std::move(matches),
                                          .description = std::u16string(row.description) });
+    };
+    for (const PatternDefinition& row : *m_patterns) {
+        const Rule* rule = governing[static_cast<size_t>(row.category)];
+        if (!rule)
+            continue;
+        // The catalogue's rows, and so their markers, live as long as the program.
+        std::vector<DetectionMatch> matches = findMatches(text, row, &index, policy::SharedText::borrowed(row.marker));
+        if (m_options.precise)
+            precise::dropLookAlikes(text, static_cast<size_t>(&row - m_patterns->data()) + 1, matches);
+        reportRow(row, *rule, std::move(matches));
+    }
+    if (m_options.precise) {
+        // Precise Detection's added kinds, then its last check, which can empty a detection, so the
+        // overall action is worked out again over what is left.
+        precise::AddedKindSearch search(text, &index);
+        for (const precise::AddedKind& kind : precise::addedKinds())
+            if (const Rule* rule = governing[static_cast<size_t>(kind.definition.category)])
+                reportRow(kind.definition, *rule, search.find(kind));
+        precise::dropPhonesInsideCards(detections);
+        overall = OverallAction();
+        for (const Detection& detection : detections)
+            overall.consider(detection.severity, detection.action);
     }
 
-    // A pattern that gave up in this detector's previous scan runs after the others, on a smaller
-    // share, so the patterns that finish get more room; the detections keep the rule order.
+    // The Linear patterns run first, in rule order, on the scan's processor budget. The Explosive
+    // ones share what is left; one that gave up in this detector's previous scan runs after the
+    // others, on a smaller share, so the patterns that finish get more room. The detections keep the
+    // rule order.
     const size_t customCount = compiled.customs.size();
-    std::vector<size_t> order(customCount);
-    std::iota(order.begin(), order.end(), size_t { 0 });
-    std::stable_partition(order.begin(), order.end(), [&](size_t n) { return !compiled.gaveUpLastScan[n]; });
-    auto weightOf = [&](size_t n) { return compiled.gaveUpLastScan[n] ? GAVE_UP_WEIGHT : FULL_WEIGHT; };
-    unsigned weightsLeft = 0;
-    for (size_t n = 0; n < customCount; ++n)
-        weightsLeft += weightOf(n);
     std::vector<std::optional<std::vector<DetectionMatch>>> customMatches(customCount);
-    for (const size_t n : order) {
-        const unsigned weight = weightOf(n);
-        const regex::Deadline deadline
-            = state.nextPatternDeadline(weight, weightsLeft).notBeforeCpu(CUSTOM_PATTERN_CPU_FLOOR);
-        weightsLeft -= weight;
+    auto runCustom = [&](size_t n, const regex::Deadline& deadline) {
         customMatches[n] = findCustomMatches(text, compiled.customs[n], &index, deadline, state);
         compiled.gaveUpLastScan[n] = !customMatches[n];
         if (!customMatches[n])
@@ -277,6 +306,25 @@ ScanResult Detector::scan(std::u16string_view text) const
                      .source = PatternProblem::Source::Rule,
                      .index = compiled.customs[n].ruleIndex,
                      .category = m_rules[compiled.customs[n].ruleIndex].category });
+    };
+    std::vector<size_t> explosive;
+    for (size_t n = 0; n < customCount; ++n) {
+        if (compiled.customs[n].pattern.linear())
+            runCustom(n, state.linearDeadline());
+        else
+            explosive.push_back(n);
+    }
+    std::stable_partition(explosive.begin(), explosive.end(), [&](size_t n) { return !compiled.gaveUpLastScan[n]; });
+    auto weightOf = [&](size_t n) { return compiled.gaveUpLastScan[n] ? GAVE_UP_WEIGHT : FULL_WEIGHT; };
+    unsigned weightsLeft = 0;
+    for (const size_t n : explosive)
+        weightsLeft += weightOf(n);
+    for (const size_t n : explosive) {
+        const unsigned weight = weightOf(n);
+        const regex::Deadline deadline
+            = state.nextPatternDeadline(weight, weightsLeft).notBeforeCpu(CUSTOM_PATTERN_CPU_FLOOR);
+        weightsLeft -= weight;
+        runCustom(n, deadline);
     }
 
     for (size_t n = 0; n < customCount; ++n) {
@@ -372,23 +420,36 @@ const Detector::Compiled& Detector::compiled() const
     std::call_once(compiled.once, [&] {
         compiled.reportedRules.assign(m_rules.size(), false);
         compiled.reportedEntries.assign(m_allowlist.size(), false);
-        // Equal sources (a rule and an entry, say) share one compiled program.
-        std::unordered_map<std::u16string_view, regex::Regex> bySource;
-        auto compileOnce = [&](const std::u16string& source) -> const regex::Regex& {
+        // Equal sources (a rule and an entry, say) share one compiled program. Past the policy's
+        // limits on patterns and their length, a new source is not compiled at all.
+        std::unordered_map<std::u16string_view, std::optional<regex::Regex>> bySource;
+        size_t units = 0;
+        auto compileOnce = [&](const std::u16string& source) -> const std::optional<regex::Regex>& {
             auto found = bySource.find(source);
-            if (found == bySource.end())
-                found = bySource.emplace(source, compileUserPattern(source)).first;
-            return found->second;
+            if (found != bySource.end())
+                return found->second;
+            // (A source over MAX_PATTERN_LENGTH is refused by the compiler at once, and counts no units.)
+            const bool tooLong = source.size() > regex::MAX_PATTERN_LENGTH;
+            std::optional<regex::Regex> pattern;
+            if (bySource.size() < MAX_POLICY_PATTERNS
+                && (tooLong || source.size() <= MAX_POLICY_PATTERN_UNITS - units)) {
+                units += tooLong ? 0 : source.size();
+                pattern = compileUserPattern(source);
+            }
+            return bySource.emplace(source, std::move(pattern)).first->second;
+        };
+        auto problemOf = [](const std::optional<regex::Regex>& pattern) {
+            return pattern ? PatternProblem::Kind::DoesNotCompile : PatternProblem::Kind::BeyondLimits;
         };
         for (size_t i = 0; i < m_rules.size(); ++i) {
             const Rule& rule = m_rules[i];
             if (!rule.enabled || rule.pattern.empty())
                 continue;
-            const regex::Regex& pattern = compileOnce(rule.pattern);
-            if (pattern.ok())
-                compiled.customs.push_back({ i, pattern });
+            const std::optional<regex::Regex>& pattern = compileOnce(rule.pattern);
+            if (pattern && pattern->ok())
+                compiled.customs.push_back({ i, *pattern });
             else
-                report({ .kind = PatternProblem::Kind::DoesNotCompile,
+                report({ .kind = problemOf(pattern),
                          .source = PatternProblem::Source::Rule,
                          .index = i,
                          .category = rule.category });
@@ -399,17 +460,29 @@ const Detector::Compiled& Detector::compiled() const
             const AllowlistEntry& entry = m_allowlist[i];
             if (entry.matchType != MatchType::REGEX)
                 continue;
-            const regex::Regex& pattern = compileOnce(entry.pattern);
-            if (pattern.ok()) {
-                compiled.entryPatterns[i] = pattern;
+            const std::optional<regex::Regex>& pattern = compileOnce(entry.pattern);
+            if (pattern && pattern->ok()) {
+                compiled.entryPatterns[i] = *pattern;
                 ++compiled.regexEntries;
+                if (!pattern->linear())
+                    ++compiled.explosiveClaimants;
             } else {
-                report({ .kind = PatternProblem::Kind::DoesNotCompile,
+                report({ .kind = problemOf(pattern),
                          .source = PatternProblem::Source::AllowlistEntry,
                          .index = i,
                          .category = {} });
             }
         }
+        std::vector<regex::LiteralKey> literals;
+        for (const CustomPattern& custom : compiled.customs) {
+            if (!custom.pattern.linear())
+                ++compiled.explosiveClaimants;
+            for (regex::LiteralKey& key : custom.pattern.requiredLiterals())
+                if (std::find(literals.begin(), literals.end(), key) == literals.end())
+                    literals.push_back(std::move(key));
+        }
+        if (!literals.empty())
+            compiled.customLiterals = std::make_unique<regex::LiteralScanner>(std::move(literals));
     });
     return compiled;
 }

@@ -16,25 +16,39 @@
 //   the next update. The const operations may run on several threads at once (the first scan
 //   compiles under a once-flag); the updates may not run beside anything else;
 // - rows of a category without an enabled rule are not searched at all;
-// - one time budget per scan, whatever the policy holds. The built-in rows are never bounded and
-//   never lose a result to it. Everything bounded (the custom patterns with the processing of their
-//   matches, the REGEX allowlist entries) ends once the scan has run SCAN_BUDGET_CPU of processor
-//   time or SCAN_BUDGET_WALL of wall time since it began, whichever comes first. It is shared
-//   fairly: each REGEX entry has an equal allowance for the whole scan (SCAN_BUDGET_WALL divided
-//   among the entries and the custom patterns), and each custom pattern in turn gets its share of
-//   what is left among the patterns still to run, so a hostile pattern spends only its own share and
-//   one placed after it still runs. A pattern that gave up in the detector's previous scan runs
-//   after the others, on a quarter share. Whatever is left, each custom pattern gets at least
-//   CUSTOM_PATTERN_CPU_FLOOR of processor time, so on a machine busy with other programs (where the
-//   wall clock runs out while the scan waits) an ordinary pattern still gets its few steps done; the
-//   floors add at most their sum to a scan. A pattern that runs out contributes nothing; an entry that
-//   runs out (or whose evaluation fails) accepts none of that scan's later matches, so more is
-//   reported, never less. Compiling (once per detector) is not part of a scan's budget;
+// - one time budget per scan, whatever the policy holds (the limits in Limits.h): SCAN_BUDGET_CPU of
+//   the scanning thread's processor time from the scan's start, so the machine's load does not take
+//   results away (the wall clock ends the bounded work only when the thread has been starved for
+//   SCAN_BACKSTOP_WALL). The built-in rows are never bounded and never lose a result to it.
+//   Everything bounded is either Linear or Explosive (BacktrackCost.h):
+//   - the Linear custom patterns run first, in rule order, and they and the Linear REGEX entries
+//     run on the whole budget, looked at between their searches' windows; an ordinary pattern
+//     needs a small part of it on the largest text;
+//   - the Explosive ones (and the patterns that run on the backtracker) share what is left fairly:
+//     each Explosive custom pattern in turn gets its share of the processor time left among those
+//     still to run, so a hostile pattern spends only its own share and one placed after it still
+//     runs; one that gave up in the detector's previous scan runs after the others, on a quarter
+//     share; whatever is left, each gets at least CUSTOM_PATTERN_CPU_FLOOR (the floors add at most
+//     their sum to a scan). Each Explosive REGEX entry has an allowance of wall time for the whole
+//     scan (SCAN_BUDGET_WALL divided among the Explosive entries and patterns).
+//   A pattern that runs out contributes nothing; an entry that runs out (or whose evaluation fails)
+//   accepts none of that scan's later matches, so more is reported, never less. Compiling (once per
+//   detector) is not part of a scan's budget;
+// - the custom patterns' required literals are found in one pass over the text, beside the
+//   catalogue's, so a pattern whose literal is absent costs nothing;
+// - a policy compiles at most MAX_POLICY_PATTERNS distinct sources of MAX_POLICY_PATTERN_UNITS in
+//   all, each at most MAX_PATTERN_LENGTH units; the others are skipped (BeyondLimits, or
+//   DoesNotCompile for one too long);
+// - Precise Detection (DetectorOptions::precise, off by default; see precise/PreciseDetection.h)
+//   checks each built-in row's matches before the allowlist sees them, adds the detections of
+//   precise::addedKinds() after the rows' (in their order, each governed by its category's rule like
+//   a row), and drops PHONE matches inside reported card numbers. Off, nothing of it runs;
 // - problems are reported once per detector, so once per policy when a detector is kept for as long
 //   as its policy holds: the ProblemReporter hears of each custom pattern or REGEX entry that does
 //   not compile, and of the first time each gives up. A report names a position in the lists (and
 //   a rule's category), never a pattern or a text.
 
+#include "engine/Limits.h"
 #include "engine/policy/Records.h"
 #include "engine/regex/Deadline.h"
 
@@ -52,15 +66,10 @@ class TextIndex;
 
 namespace corvane::detect {
 
-// Room is left below 100 ms for the built-in rows' allowlist checks, the sanitized copy and a thread
-// that loses the processor now and then.
-inline constexpr auto SCAN_BUDGET_CPU = std::chrono::milliseconds(50);
-inline constexpr auto SCAN_BUDGET_WALL = std::chrono::milliseconds(70);
-inline constexpr auto CUSTOM_PATTERN_CPU_FLOOR = std::chrono::microseconds(500);
-
 struct PatternProblem
 {
-    enum class Kind : uint8_t { DoesNotCompile, GaveUp };
+    // BeyondLimits: not compiled, the policy holding more or longer patterns than it may (Limits.h).
+    enum class Kind : uint8_t { DoesNotCompile, BeyondLimits, GaveUp };
     enum class Source : uint8_t { Rule, AllowlistEntry };
 
     Kind kind = Kind::DoesNotCompile;
@@ -74,14 +83,26 @@ struct PatternProblem
 // Called on the scanning thread; must be safe to call from any thread and must not throw.
 using ProblemReporter = std::function<void(const PatternProblem&)>;
 
+struct DetectorOptions
+{
+    bool precise = false; // Precise Detection: check matches before reporting, find the added kinds
+
+    friend bool operator==(const DetectorOptions&, const DetectorOptions&) = default;
+};
+
 class Detector
 {
 public:
     Detector(std::vector<policy::Rule> rules, std::vector<policy::AllowlistEntry> allowlist,
-             ProblemReporter reporter = {});
+             ProblemReporter reporter = {}, DetectorOptions options = {});
 
-    // The whole detection: built-in rows in catalogue order, then custom patterns in rule order.
+    // The whole detection: built-in rows in catalogue order (then, precise, the added kinds), then
+    // custom patterns in rule order.
     policy::ScanResult scan(std::u16string_view text) const;
+
+    // Compiles the custom patterns and REGEX entries now instead of on the first scan (a program that
+    // times its scans, or wants the problems reported before the first text arrives).
+    void compile() const { compiled(); }
 
     // Every match of one row, ascending, each with the row's marker; the allowlist is not consulted.
     std::vector<policy::DetectionMatch> findMatches(std::u16string_view text,
@@ -99,6 +120,7 @@ public:
     const std::vector<policy::Rule>& rules() const { return m_rules; }
     const std::vector<policy::AllowlistEntry>& allowlist() const { return m_allowlist; }
     const std::vector<policy::PatternDefinition>& patterns() const { return *m_patterns; }
+    const DetectorOptions& options() const { return m_options; }
 
 private:
     struct CustomPattern;
@@ -123,6 +145,7 @@ private:
     std::vector<policy::AllowlistEntry> m_allowlist;
     const std::vector<policy::PatternDefinition>* m_patterns;
     ProblemReporter m_reporter;
+    DetectorOptions m_options;
     std::shared_ptr<Compiled> m_compiled; // replaced by the updates; shared by copies
 };
 

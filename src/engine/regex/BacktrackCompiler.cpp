@@ -1,3 +1,4 @@
+#include "engine/Limits.h"
 #include "engine/regex/BacktrackProgram.h"
 #include "engine/regex/CaseFolding.h"
 
@@ -13,9 +14,6 @@ using backtrack::Op;
 using backtrack::Scope;
 
 namespace {
-
-// Beyond this many instructions (counted repetition expanded) compilation fails.
-constexpr uint32_t MAX_PROGRAM_SIZE = 200000;
 
 class Compiler
 {
@@ -58,7 +56,7 @@ private:
 
     bool add(Op op, uint32_t a = 0, uint32_t b = 0)
     {
-        if (m_program.insts.size() >= MAX_PROGRAM_SIZE)
+        if (m_program.insts.size() >= MAX_BACKTRACK_PROGRAM_SIZE)
             return false;
         Inst inst;
         inst.op = op;
@@ -90,7 +88,7 @@ private:
         Inst inst = shape;
         inst.backward = backward;
         inst.scope = m_scope;
-        if (m_program.insts.size() >= MAX_PROGRAM_SIZE)
+        if (m_program.insts.size() >= MAX_BACKTRACK_PROGRAM_SIZE)
             return false;
         m_program.insts.push_back(inst);
         return true;

@@ -64,13 +64,15 @@ CodeUnitSet caseClosure(const CodeUnitSet& set)
              p != std::end(FOLD_BY_CANONICAL) && p->canonical == canonical; ++p)
             extra.push_back(p->unit);
     };
-    for (const FoldPair& p : FOLD_BY_UNIT) {
-        if (set.contains(p.unit))
-            addGroup(p.canonical);
-    }
-    for (const FoldPair& p : FOLD_BY_CANONICAL) {
-        if (set.contains(p.canonical))
-            extra.push_back(p.unit);
+    // Each range of the set looks up only the table entries inside it (a class is a few ranges,
+    // the tables hold about 1200 entries each).
+    for (const CodeUnitRange& range : set.ranges()) {
+        auto p = std::lower_bound(std::begin(FOLD_BY_UNIT), std::end(FOLD_BY_UNIT), range.lo,
+                                  [](const FoldPair& pair, char16_t value) { return pair.unit < value; });
+        for (; p != std::end(FOLD_BY_UNIT) && p->unit <= range.hi; ++p)
+            addGroup(p->canonical);
+        for (p = foldedOntoBegin(range.lo); p != std::end(FOLD_BY_CANONICAL) && p->canonical <= range.hi; ++p)
+            extra.push_back(p->unit);
     }
     std::sort(extra.begin(), extra.end());
     CodeUnitSet closure = set;

@@ -9,14 +9,13 @@
 // parser never throws and never recurses deeper than the pattern's own nesting of groups
 // (bounded by MAX_NESTING).
 
+#include "engine/Limits.h"
 #include "engine/regex/Ast.h"
 #include "engine/regex/ParseError.h"
 
 #include <string_view>
 
 namespace corvane::regex {
-
-inline constexpr uint32_t MAX_NESTING = 256;
 
 struct ParseResult
 {

@@ -182,6 +182,20 @@ private:
         } else if (node.kind != NodeKind::Empty) {
             items.push_back(&node);
         }
+        // Assertions at one position all hold or not whatever their order (look-arounds are atomic
+        // and no group captures here), so within a run of them the cheap ones go first: a "\b"
+        // before two look-aheads that read to the end of the line spares them every position
+        // inside a word.
+        auto isAssertion = [](const Node* n) {
+            return n->kind == NodeKind::WordBoundary || n->kind == NodeKind::NotWordBoundary
+                || n->kind == NodeKind::LineStart || n->kind == NodeKind::LineEnd;
+        };
+        auto isZeroWidth = [&](const Node* n) { return isAssertion(n) || n->kind == NodeKind::LookAround; };
+        for (auto run = items.begin(); run != items.end();) {
+            auto end = std::find_if_not(run, items.end(), isZeroWidth);
+            std::stable_partition(run, end, isAssertion);
+            run = end == items.end() ? end : end + 1;
+        }
         return items;
     }
 

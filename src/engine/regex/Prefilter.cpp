@@ -222,8 +222,9 @@ private:
                 for (uint32_t i = 0; i < node.min && fits; ++i) {
                     auto next = cross(power, *child.exact);
                     fits = next.has_value();
-                    if (fits)
-                        power = std::move(*next);
+                    if (!fits || *next == power)
+                        break; // too many strings, or an empty body ("(){36666666}"): no further change
+                    power = std::move(*next);
                 }
                 if (fits) {
                     info.exact = std::move(power);

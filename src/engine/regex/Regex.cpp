@@ -1,5 +1,7 @@
 #include "engine/regex/Regex.h"
 
+#include "engine/Limits.h"
+#include "engine/regex/BacktrackCost.h"
 #include "engine/regex/Backtracker.h"
 #include "engine/regex/CaseFolding.h"
 #include "engine/regex/Parser.h"
@@ -16,30 +18,6 @@
 namespace corvane::regex {
 
 namespace {
-
-// Limits of a bounded evaluation (custom patterns, allowlist entries). A PCRE2 search that
-// exceeds them, or a backtracker search that spends its budget, fails the evaluation.
-constexpr uint32_t BOUNDED_MATCH_LIMIT = 2'000'000;
-constexpr uint32_t BOUNDED_DEPTH_LIMIT = 10'000;
-constexpr uint32_t BOUNDED_HEAP_LIMIT_KIB = 64 * 1024;
-constexpr uint64_t BOUNDED_BACKTRACK_STEPS = 600'000;
-
-// An unbounded pattern (the built-in catalogue) also runs PCRE2 under a match limit, but
-// exhausting it hands the rest of the iteration to the backtracker, whose visited set keeps the
-// cost linear in the text for any pattern without back-references.
-constexpr uint32_t FALLBACK_MATCH_LIMIT = 1'000'000;
-
-// Without a deadline of its caller, a bounded evaluation gives up after this much processor time
-// or wall time, whichever comes first. The clock is looked at every few matches.
-constexpr auto BOUNDED_EVALUATION_CPU_TIME = std::chrono::milliseconds(40);
-constexpr auto BOUNDED_EVALUATION_WALL_TIME = std::chrono::milliseconds(100);
-constexpr size_t CLOCK_CHECK_MATCHES = 8;
-constexpr uint32_t SEARCH_WINDOW = 2048; // start positions per PCRE2 call of a bounded search
-constexpr uint64_t BOUNDED_CALLOUT_STEPS = 50'000'000;
-constexpr uint64_t CALLOUT_CLOCK_INTERVAL = 256; // a callout may follow a scan over the whole text
-
-constexpr size_t JIT_STACK_START = 32 * 1024;
-constexpr size_t JIT_STACK_MAX = 4 * 1024 * 1024;
 
 struct Pcre2CodeDeleter
 {
@@ -96,7 +74,11 @@ struct CompiledRegex
 {
     Backend backend = Backend::None;
     bool bounded = false;
+    // A bounded pattern that runs on PCRE2 without callouts: its searches cannot explode, so it is
+    // stopped only between windows of starts (see BacktrackCost.h).
+    bool linear = false;
     bool jit = false;
+    SearchStrategy strategy = SearchStrategy::WholeText;
     std::unique_ptr<pcre2_code, Pcre2CodeDeleter> pcre2;
     std::shared_ptr<const BacktrackProgram> backtracker; // the main back end, or the fallback
     Prefilter prefilter;
@@ -127,7 +109,7 @@ public:
             pcre2_set_match_limit(m_resources.context, limit);
             pcre2_set_depth_limit(m_resources.context, compiled.bounded ? BOUNDED_DEPTH_LIMIT : limit);
             pcre2_set_heap_limit(m_resources.context, BOUNDED_HEAP_LIMIT_KIB);
-            if (compiled.bounded)
+            if (compiled.bounded && !compiled.linear)
                 pcre2_set_callout(m_resources.context, &Searcher::countStep, this);
         }
     }
@@ -178,14 +160,28 @@ private:
     Step searchPcre2InWindows(uint32_t from, uint32_t maxStart, Span& match)
     {
         for (uint32_t start = from;;) {
-            const uint32_t last = maxStart - start < SEARCH_WINDOW ? maxStart : start + SEARCH_WINDOW - 1;
+            const uint32_t window = m_compiled.linear ? m_linearWindow : SEARCH_WINDOW;
+            const uint32_t last = maxStart - start < window ? maxStart : start + window - 1;
+            const auto began = m_compiled.linear ? WallClock::now() : WallClock::time_point();
             const Step step = searchPcre2(start, last, match);
+            if (m_compiled.linear)
+                resizeLinearWindow(WallClock::now() - began);
             if (step != Step::NotFound || last >= maxStart)
                 return step;
             if (overTime())
                 return Step::Exhausted;
             start = last + 1;
         }
+    }
+
+    // A Linear pattern's window grows while its windows cost little and shrinks when one costs
+    // much, so the clock is read about as often whether a start costs a comparison or a long read.
+    void resizeLinearWindow(WallClock::duration took)
+    {
+        if (took < LINEAR_WINDOW_CHEAP)
+            m_linearWindow = std::min(m_linearWindow * 2, LINEAR_WINDOW_MAX);
+        else if (took > LINEAR_WINDOW_DEAR)
+            m_linearWindow = std::max(m_linearWindow / 2, 1u);
     }
 
     Step searchPcre2(uint32_t from, uint32_t maxStart, Span& match)
@@ -209,6 +205,7 @@ private:
     std::u16string_view m_text;
     Deadline m_deadline; // bounded only
     uint64_t m_callouts = 0;
+    uint32_t m_linearWindow = LINEAR_WINDOW_MIN;
     bool m_useBacktracker;
     MatchResources m_resources;
     Budget m_budget;
@@ -260,11 +257,25 @@ bool searchGuarded(const RestGuard& guard, std::u16string_view text, TextIndex& 
     return position > maxStart || searchUpTo(maxStart);
 }
 
+// The first strategy, in the order SearchStrategy.h gives, whose shape the pattern has.
+SearchStrategy chooseStrategy(const Prefilter& prefilter)
+{
+    if (prefilter.searchesNearRuns())
+        return SearchStrategy::NearRequiredRun;
+    if (prefilter.runInSpan())
+        return SearchStrategy::SpanAroundRun;
+    if (prefilter.runBeforeUnit())
+        return SearchStrategy::RunBeforeUnit;
+    return SearchStrategy::WholeText;
+}
+
 std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, ParseError* error)
 {
     auto compiled = std::make_shared<CompiledRegex>();
     compiled->bounded = options.bounded;
     compiled->prefilter = Prefilter::analyze(ast, options.ignoreCase);
+    compiled->strategy = chooseStrategy(compiled->prefilter);
+    const bool linear = options.bounded && backtrackCost(ast, options.ignoreCase) == BacktrackCost::Linear;
 
     if (auto pattern = emitPcre2(ast, options.ignoreCase)) {
         int errorCode = 0;
@@ -272,7 +283,7 @@ std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, Parse
         uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_NO_UTF_CHECK;
         if (options.ignoreCase)
             flags |= PCRE2_CASELESS;
-        if (options.bounded)
+        if (options.bounded && !linear)
             flags |= PCRE2_AUTO_CALLOUT;
         pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern->source.data()), pattern->source.size(),
                                          flags, &errorCode, &errorOffset, nullptr);
@@ -280,6 +291,7 @@ std::shared_ptr<CompiledRegex> build(const Ast& ast, RegexOptions options, Parse
             compiled->pcre2.reset(code);
             compiled->jit = pattern->jitSafe && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
             compiled->backend = Backend::Pcre2;
+            compiled->linear = linear;
         }
         // A pattern PCRE2 refuses (too large, say) still has the backtracker.
     }
@@ -338,6 +350,10 @@ std::optional<RestGuard> takeRestGuard(Ast& ast, RegexOptions options)
 Regex Regex::compile(std::u16string_view source, RegexOptions options)
 {
     Regex regex;
+    if (options.bounded && source.size() > MAX_PATTERN_LENGTH) {
+        regex.m_error = { ParseErrorCode::PatternTooLarge, static_cast<uint32_t>(MAX_PATTERN_LENGTH) };
+        return regex;
+    }
     ParseResult parsed = parse(source);
     if (!parsed.ok()) {
         regex.m_error = parsed.error;
@@ -384,6 +400,16 @@ ParseError Regex::error() const
 Backend Regex::backend() const
 {
     return m_compiled ? m_compiled->backend : Backend::None;
+}
+
+SearchStrategy Regex::strategy() const
+{
+    return m_compiled ? m_compiled->strategy : SearchStrategy::WholeText;
+}
+
+bool Regex::linear() const
+{
+    return m_compiled && m_compiled->linear;
 }
 
 std::vector<LiteralKey> Regex::requiredLiterals() const
@@ -440,17 +466,16 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
     };
 
     const Prefilter& prefilter = m_compiled->prefilter;
-    const bool nearRuns = prefilter.searchesNearRuns();
-    if (!nearRuns && !prefilter.runInSpan() && !prefilter.runBeforeUnit()) {
+    if (m_compiled->strategy == SearchStrategy::WholeText) {
         if (m_compiled->guard)
             searchGuarded(*m_compiled->guard, text, literals, deadline, maxStart, position, searchUpTo);
         else
             searchUpTo(maxStart);
         return result;
     }
-    // Every match begins in one of the windows, which come in text order; overlapping windows are
-    // searched as one. (Merging windows further apart costs more positions searched than calls
-    // saved.)
+    // Every match begins in one of the strategy's windows, which come in text order; overlapping
+    // windows are searched as one. (Merging windows further apart costs more positions searched
+    // than calls saved.)
     bool open = false;
     uint32_t windowStart = 0;
     uint32_t windowEnd = 0;
@@ -478,17 +503,23 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
         windowEnd = window->last;
         return true;
     };
-    if (nearRuns) {
+    switch (m_compiled->strategy) {
+    case SearchStrategy::NearRequiredRun: {
         const RequiredRun& run = prefilter.requiredRun();
         for (const TextIndex::Run& r : literals.runs(run.set, run.length))
             if (!add(prefilter.startsNear(r.start, r.end)))
                 return result;
-    } else if (const auto& inSpan = prefilter.runInSpan()) {
+        break;
+    }
+    case SearchStrategy::SpanAroundRun: {
+        const auto& inSpan = *prefilter.runInSpan();
         Prefilter::KnownSpan known;
-        for (const TextIndex::Run& r : literals.runs(inSpan->run, inSpan->length))
+        for (const TextIndex::Run& r : literals.runs(inSpan.run, inSpan.length))
             if (!add(prefilter.startsInSpan(text, r.start, r.end, known)))
                 return result;
-    } else {
+        break;
+    }
+    case SearchStrategy::RunBeforeUnit: {
         // A match beginning at maxStart at the latest has its unit no further on than the repeat reaches.
         const char16_t unit = prefilter.runBeforeUnit()->unit;
         const uint64_t lastUnit = uint64_t { maxStart } + prefilter.runBeforeUnit()->max;
@@ -496,6 +527,10 @@ MatchList Regex::findAll(std::u16string_view text, TextIndex* index, const Deadl
              at = TextIndex::find(text, unit, at + 1))
             if (!add(prefilter.startsBefore(text, static_cast<uint32_t>(at))))
                 return result;
+        break;
+    }
+    case SearchStrategy::WholeText:
+        break;
     }
     if (open)
         flush();

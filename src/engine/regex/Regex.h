@@ -2,8 +2,23 @@
 
 // The dialect's compiled regular expression: the facade over the parser and the two back ends.
 //
-//   source --parse--> Ast --emit--> PCRE2 16-bit pattern (non-UTF, JIT) --> search
-//                         \--(not expressible in PCRE2)--> Backtracker ----/
+// Compiling:
+//   source --parse--> Ast --+--> Prefilter: required literals and runs --> SearchStrategy
+//                           +--> BacktrackCost (bounded patterns): Linear or Explosive
+//                           +--emit--> PCRE2 16-bit pattern (non-UTF, JIT; auto-callout only when
+//                           |          bounded and Explosive)
+//                           \--(not expressible in PCRE2)--> Backtracker (steps counted)
+//
+// Searching (findAll):
+//   literal prefilter: the last possible start (TextIndex, one pass for many patterns' literals);
+//     none: no match, nothing searched
+//   --> strategy: the windows of start positions worth a search (SearchStrategy.h), long runs where
+//       the rest of an "A X+ B" pattern cannot match skipped
+//   --> one search per window: PCRE2 (match, depth and heap limits; an unbounded pattern that
+//       exhausts them goes on, exactly, on the backtracker) or the backtracker (its step budget)
+//   --> deadline (bounded only): inside an Explosive search at every CALLOUT_CLOCK_INTERVAL
+//       callouts, between a Linear pattern's windows, and every CLOCK_CHECK_MATCHES matches
+// Every limit named here is in engine/Limits.h.
 //
 // Invariants:
 // - positions are UTF-16 code-unit indices of the searched text;
@@ -13,9 +28,10 @@
 //   `failed` flag of an evaluation;
 // - an unbounded Regex (the built-in catalogue) always completes; a bounded one (custom patterns,
 //   allowlist entries) gives up with `failed` once it exhausts its limits: PCRE2's match, depth
-//   and heap limits, a count of matching steps, and its Deadline: the caller's, or else 40 ms of
-//   processor time and 100 ms of wall time per evaluation (so on a slow or busy machine a pattern
-//   near that bound may give up where a fast one finishes).
+//   and heap limits, a count of matching steps (Explosive patterns and the backtracker), and its
+//   Deadline: the caller's, or else BOUNDED_EVALUATION_CPU_TIME of processor time and
+//   BOUNDED_EVALUATION_WALL_TIME of wall time per evaluation;
+// - a bounded pattern longer than MAX_PATTERN_LENGTH does not compile (PatternTooLarge).
 //
 // **Example**:
 //   Regex re = Regex::compile(u"\\d{3}", { .ignoreCase = false });
@@ -24,6 +40,7 @@
 #include "engine/regex/Deadline.h"
 #include "engine/regex/LiteralScanner.h"
 #include "engine/regex/ParseError.h"
+#include "engine/regex/SearchStrategy.h"
 #include "engine/regex/Span.h"
 
 #include <memory>
@@ -64,6 +81,11 @@ public:
     bool ok() const;
     ParseError error() const;
     Backend backend() const;
+    // Whether a bounded pattern runs without a step count inside its searches: it cannot explode
+    // (see BacktrackCost.h), so only its deadline between windows of starts ends it.
+    bool linear() const;
+    // The start positions its iteration searches (SearchStrategy.h), chosen when it compiled.
+    SearchStrategy strategy() const;
 
     // The literals the prefilter looks for; one of each required set occurs in every match.
     std::vector<LiteralKey> requiredLiterals() const;

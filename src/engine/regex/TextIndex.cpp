@@ -36,32 +36,42 @@ template <bool Caseless> int64_t findLast(std::u16string_view text, std::u16stri
 
 TextIndex::TextIndex(std::u16string_view text, const LiteralScanner* scanner)
     : m_text(text)
-    , m_scanner(scanner)
 {
+    addScanner(scanner);
 }
 
-void TextIndex::runScanner()
+void TextIndex::addScanner(const LiteralScanner* scanner)
 {
-    const auto found = m_scanner->lastOccurrences(m_text);
-    const auto& literals = m_scanner->literals();
+    if (scanner && !scanner->literals().empty())
+        m_scanners.push_back(scanner);
+}
+
+bool TextIndex::runNextScanner()
+{
+    if (m_scanners.empty())
+        return false;
+    const LiteralScanner* scanner = m_scanners.front();
+    m_scanners.erase(m_scanners.begin());
+    const auto found = scanner->lastOccurrences(m_text);
+    const auto& literals = scanner->literals();
     for (size_t i = 0; i < literals.size(); ++i)
         (literals[i].ignoreAsciiCase ? m_caseless : m_exact).emplace(literals[i].text, found[i]);
-    m_scanner = nullptr;
+    return true;
 }
 
 int64_t TextIndex::lastOccurrence(std::u16string_view literal, bool ignoreAsciiCase)
 {
     if (literal.empty())
         return static_cast<int64_t>(m_text.size());
-    if (m_scanner)
-        runScanner();
     auto& cache = ignoreAsciiCase ? m_caseless : m_exact;
     std::u16string key(literal);
     if (ignoreAsciiCase)
         for (auto& c : key)
             c = asciiLower(c);
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
+    do {
+        if (auto it = cache.find(key); it != cache.end())
+            return it->second;
+    } while (runNextScanner());
     const int64_t found = ignoreAsciiCase ? findLast<true>(m_text, key) : findLast<false>(m_text, key);
     cache.emplace(std::move(key), found);
     return found;

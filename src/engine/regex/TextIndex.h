@@ -1,8 +1,9 @@
 #pragma once
 
 // Facts about one text that every pattern run over it during one scan can share: where literal
-// strings last occur. Computed lazily, at most once per literal and text; the literals of an
-// optional LiteralScanner are all found in one pass, on the first question.
+// strings last occur. Computed lazily, at most once per literal and text; the literals of each
+// LiteralScanner given (the catalogue's, a policy's) are all found in one pass, on the first
+// question that the ones run before could not answer.
 //
 // A TextIndex refers to the text it was made for and must not outlive it. It is not thread-safe;
 // one scan owns one index.
@@ -23,6 +24,9 @@ class TextIndex
 public:
     explicit TextIndex(std::u16string_view text, const LiteralScanner* scanner = nullptr);
 
+    // One more scanner to run when a question finds no answer yet; it must outlive the index.
+    void addScanner(const LiteralScanner* scanner);
+
     std::u16string_view text() const { return m_text; }
 
     // Index of the last occurrence of `literal` in the text, or -1 when it does not occur.
@@ -42,10 +46,11 @@ public:
     static size_t find(std::u16string_view text, char16_t unit, size_t from);
 
 private:
-    void runScanner();
+    // Runs the next scanner not run yet; false when all have run.
+    bool runNextScanner();
 
     std::u16string_view m_text;
-    const LiteralScanner* m_scanner;
+    std::vector<const LiteralScanner*> m_scanners; // not run yet, in order
     std::unordered_map<std::u16string, int64_t> m_exact;
     std::unordered_map<std::u16string, int64_t> m_caseless;
     struct RunList

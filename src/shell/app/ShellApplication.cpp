@@ -141,6 +141,12 @@ void ShellApplication::openFacilities()
 {
     Parts& p = *m_parts;
     p.clipboard = openSystemClipboard();
+    // As the program quits, a text it owns goes to the session's clipboard manager (X11), while the
+    // clipboard's connection is still there to serve it.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_parts->clipboard.handOverAtQuit)
+            m_parts->clipboard.handOverAtQuit();
+    });
     if (!p.clipboard.unavailableReason.isEmpty())
         qWarning().noquote() << "Clipboard monitoring is not available on this desktop:"
                              << p.clipboard.unavailableReason;
@@ -195,6 +201,7 @@ core::Outcome<void> ShellApplication::loadPages()
         .clock = p.clock,
         .websiteUrl = QString::fromUtf16(core::WEBSITE_URL),
     });
+    ui::connectNotificationActions(*p.controller, *p.pageModels);
     p.window->setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(p.controller.get()) },
                                      { QStringLiteral("models"), QVariant::fromValue(p.pageModels.get()) },
                                      { QStringLiteral("errorLog"), QVariant::fromValue(p.qmlErrors) } });

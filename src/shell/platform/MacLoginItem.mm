@@ -17,13 +17,20 @@ core::Failure needsNewerSystem()
     return core::Failure::error(QStringLiteral("Start at Login needs macOS 13 or later"));
 }
 
+QString approvalNote()
+{
+    return QStringLiteral("Waiting for your approval: allow Corvane in System Settings > General > Login Items");
+}
+
 } // namespace
 
 void MacLoginItem::isEnabled(core::Completion<bool> done)
 {
     if (@available(macOS 13.0, *)) {
-        const bool enabled = SMAppService.mainAppService.status == SMAppServiceStatusEnabled;
-        core::completeLater(std::move(done), enabled);
+        const SMAppServiceStatus status = SMAppService.mainAppService.status;
+        const bool awaitsApproval = status == SMAppServiceStatusRequiresApproval;
+        m_note = awaitsApproval ? approvalNote() : QString();
+        core::completeLater(std::move(done), status == SMAppServiceStatusEnabled || awaitsApproval);
     } else {
         core::completeLater<bool>(std::move(done), needsNewerSystem());
     }
@@ -33,24 +40,28 @@ void MacLoginItem::setEnabled(bool enabled, core::Completion<void> done)
 {
     if (@available(macOS 13.0, *)) {
         SMAppService* service = SMAppService.mainAppService;
+        const SMAppServiceStatus status = service.status;
         core::Outcome<void> outcome;
-        // Registering twice, or unregistering an item that is not registered, is an error of the
-        // service; the state asked for is already there.
-        const bool already
-            = enabled ? service.status == SMAppServiceStatusEnabled : service.status == SMAppServiceStatusNotRegistered;
-        if (!already) {
+        m_note.clear();
+        if (enabled && status == SMAppServiceStatusRequiresApproval) {
+            // Registered already, held for the user's approval: registering again would not help.
+            [SMAppService openSystemSettingsLoginItems];
+            m_note = approvalNote();
+        } else if (enabled && status != SMAppServiceStatusEnabled) {
             NSError* error = nil;
-            const BOOL succeeded
-                = enabled ? [service registerAndReturnError:&error] : [service unregisterAndReturnError:&error];
-            if (!succeeded) {
+            if (![service registerAndReturnError:&error]) {
                 outcome = core::Failure::error(error ? QString::fromNSString(error.localizedDescription)
                                                      : QStringLiteral("The login-item service refused the change"));
-            } else if (enabled && service.status == SMAppServiceStatusRequiresApproval) {
+            } else if (service.status == SMAppServiceStatusRequiresApproval) {
                 // Registered, but the user has to allow it first: open the place where that is done.
                 [SMAppService openSystemSettingsLoginItems];
-                outcome = core::Failure::error(
-                    QStringLiteral("Allow Corvane under System Settings > General > Login Items"));
+                m_note = approvalNote();
             }
+        } else if (!enabled && status != SMAppServiceStatusNotRegistered && status != SMAppServiceStatusNotFound) {
+            NSError* error = nil;
+            if (![service unregisterAndReturnError:&error])
+                outcome = core::Failure::error(error ? QString::fromNSString(error.localizedDescription)
+                                                     : QStringLiteral("The login-item service refused the change"));
         }
         core::completeLater(std::move(done), std::move(outcome));
     } else {

@@ -53,7 +53,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments)
             inlineValue = argument.substr(equals + 1);
         }
         const bool takesValue = name == "--policy" || name == "--format" || name == "--repeat";
-        if (!takesValue && name != "--stats" && name != "--help") {
+        if (!takesValue && name != "--stats" && name != "--precise" && name != "--help") {
             result.error = "unknown option " + std::string(name);
             return result;
         }
@@ -62,7 +62,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments)
                 result.error = "option " + std::string(name) + " takes no value";
                 return result;
             }
-            (name == "--stats" ? line.stats : line.help) = true;
+            (name == "--stats" ? line.stats : name == "--precise" ? line.precise : line.help) = true;
             continue;
         }
         std::string_view value;

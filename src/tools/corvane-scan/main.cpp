@@ -82,6 +82,35 @@ int64_t medianMicroseconds(std::vector<int64_t> nanoseconds)
     return median / 1000;
 }
 
+// A custom rule or REGEX entry the detector skipped, named by its place in the policy (never by
+// its pattern), as the program's console names it.
+void printProblem(const detect::PatternProblem& problem)
+{
+    using Kind = detect::PatternProblem::Kind;
+    const bool rule = problem.source == detect::PatternProblem::Source::Rule;
+    std::string subject = (rule ? "rule " : "entry ") + std::to_string(problem.index + 1);
+    if (rule)
+        subject += " (" + unicode::encodeUtf8(problem.category.text()) + ")";
+    const char* what = problem.kind == Kind::DoesNotCompile ? "does not compile"
+        : problem.kind == Kind::BeyondLimits ? "is beyond the patterns a policy may hold and was not compiled"
+        : rule                               ? "ran out of its time in a scan and found nothing"
+                                             : "ran out of its time in a scan and accepted nothing more";
+    printError((rule ? "custom rule skipped: " : "allowlist entry skipped: ") + subject + " " + what);
+}
+
+// The custom patterns and REGEX allowlist entries a policy makes the detector compile.
+size_t customPatternCount(const tools::Policy& policy)
+{
+    size_t count = 0;
+    for (const policy::Rule& rule : policy.rules)
+        if (rule.enabled && !rule.pattern.empty())
+            ++count;
+    for (const policy::AllowlistEntry& entry : policy.allowlist)
+        if (entry.matchType == policy::MatchType::REGEX)
+            ++count;
+    return count;
+}
+
 std::string jsonLine(const std::string& path, const policy::ScanResult& result)
 {
     core::JsonWriter writer;
@@ -127,6 +156,18 @@ int main(int argc, char** argv)
     // The catalogue compiles once, before any scan is timed.
     catalogue::builtinPatterns();
 
+    // One detector for every input and repetition: the policy cannot change between them, so the
+    // custom patterns compile once, here, and the scans time the kept detector.
+    const detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist, &printProblem, { .precise = line.precise });
+    const auto compileBegin = std::chrono::steady_clock::now();
+    detector.compile();
+    const auto compileTime = std::chrono::steady_clock::now() - compileBegin;
+    if (line.stats) {
+        std::fprintf(
+            stderr, "compile\t%zu\t%lld\n", customPatternCount(scanPolicy),
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(compileTime).count()));
+    }
+
     bool detected = false;
     bool failed = false;
     for (const std::string& path : line.inputs) {
@@ -143,9 +184,6 @@ int main(int argc, char** argv)
         std::vector<int64_t> times;
         times.reserve(static_cast<size_t>(line.repeat));
         for (int run = 0; run < line.repeat; ++run) {
-            // A fresh detector per scan, so nothing is kept across runs (the first scan of a detector
-            // also compiles the policy's custom patterns).
-            detect::Detector detector(scanPolicy.rules, scanPolicy.allowlist);
             result = {}; // the previous scan's result is freed before the clock starts, not timed with this one
             const auto begin = std::chrono::steady_clock::now();
             result = detector.scan(text);

@@ -18,10 +18,10 @@ MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QO
     , m_clock(clock)
 {
     using core::AppState;
-    for (auto signal :
-         { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
-           &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
-           &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged, &AppState::clipboardAvailableChanged })
+    for (auto signal : { &AppState::pauseStateChanged, &AppState::protectionEnabledChanged, &AppState::statsChanged,
+                         &AppState::configChanged, &AppState::userEmailChanged, &AppState::workspaceNameChanged,
+                         &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged,
+                         &AppState::clipboardAvailableChanged, &AppState::clipboardAccessChanged })
         connect(&m_state, signal, this, &MainPageModel::onStateChanged);
 }
 
@@ -36,7 +36,12 @@ void MainPageModel::onStateChanged()
 bool MainPageModel::active() const
 {
     const QScopedValueRollback reading(m_reading, true);
-    return m_state.clipboardAvailable() && m_state.isProtectionActive();
+    return clipboardReadable() && m_state.isProtectionActive();
+}
+
+bool MainPageModel::clipboardReadable() const
+{
+    return m_state.clipboardAvailable() && m_state.clipboardAccess().deniedReason.isEmpty();
 }
 
 QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
@@ -50,19 +55,42 @@ QString MainPageModel::pauseText(const core::PauseState& pause, qint64 nowMs)
     return QStringLiteral("Paused for %1m").arg(minutes);
 }
 
+qint64 MainPageModel::msUntilPauseTextChanges(const core::PauseState& pause, qint64 nowMs)
+{
+    if (!pause.paused || !pause.pausedUntil)
+        return 0;
+    const qint64 remaining = *pause.pausedUntil - nowMs;
+    if (remaining <= 0)
+        return 0;
+    // The shown minutes drop when the remaining time reaches the next lower multiple of a minute.
+    return (remaining - 1) % MINUTE_MS + 1;
+}
+
+int MainPageModel::msUntilPauseTextChanges() const
+{
+    return int(msUntilPauseTextChanges(m_state.pauseState(), m_clock.nowMs()));
+}
+
 QString MainPageModel::heading() const
 {
-    if (!m_state.clipboardAvailable())
+    if (!clipboardReadable())
         return QStringLiteral("Clipboard monitoring is not available on this desktop");
     return active() ? QStringLiteral("Protection Active") : pauseText(m_state.pauseState(), m_clock.nowMs());
 }
 
 QString MainPageModel::statusText() const
 {
+    if (!m_state.clipboardAccess().deniedReason.isEmpty())
+        return m_state.clipboardAccess().deniedReason;
     if (!m_state.clipboardAvailable())
         return QStringLiteral("Copied text is not checked in this session");
     return active() ? QStringLiteral("Monitoring clipboard for sensitive data")
                     : QStringLiteral("Clipboard monitoring is paused");
+}
+
+QString MainPageModel::clipboardNotice() const
+{
+    return clipboardReadable() ? m_state.clipboardAccess().askNotice : QString();
 }
 
 QString MainPageModel::policyBadge() const

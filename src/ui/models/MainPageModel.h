@@ -2,7 +2,9 @@
 
 // MainPageModel: what the main page shows, computed from AppState, and the page's actions. The page
 // only binds to it. Every property is re-read when a state field it depends on changes
-// (`changed`); the model keeps no state of its own and has no timer.
+// (`changed`); the model keeps no state of its own and has no timer. The page counts a timed
+// pause's minutes down itself: `msUntilPauseTextChanges` tells it when the shown minutes next
+// change, and `refresh` re-reads everything then.
 //
 // Reading `active` may end a timed pause that has run out, which changes the state under a binding
 // that is being evaluated. Such a change is announced on the next turn of the event loop, when the
@@ -30,11 +32,13 @@ class MainPageModel : public QObject
     Q_PROPERTY(int warned READ warned NOTIFY changed)
     Q_PROPERTY(int sanitized READ sanitized NOTIFY changed)
     Q_PROPERTY(int allowed READ allowed NOTIFY changed)
+    Q_PROPERTY(QString clipboardNotice READ clipboardNotice NOTIFY changed)
     Q_PROPERTY(QString policyBadge READ policyBadge NOTIFY changed)
     Q_PROPERTY(QString policyLine READ policyLine NOTIFY changed)
     Q_PROPERTY(bool localOnly READ localOnly NOTIFY changed)
     Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY changed)
     Q_PROPERTY(QString syncText READ syncText NOTIFY changed)
+    Q_PROPERTY(int msUntilPauseTextChanges READ msUntilPauseTextChanges NOTIFY changed)
 
 public:
     MainPageModel(core::AppState& state, const core::Clock& clock, QObject* parent = nullptr);
@@ -44,7 +48,10 @@ public:
     bool paused() const { return m_state.pauseState().paused; }
     // "Protection Active", or the pause text; the unavailable clipboard before either.
     QString heading() const;
+    // What monitoring does; the system's reason instead when it refuses the clipboard.
     QString statusText() const;
+    // Why the system asks before a read, where it does; else empty.
+    QString clipboardNotice() const;
     int blocked() const { return m_state.stats().blocked; }
     int warned() const { return m_state.stats().warned; }
     int sanitized() const { return m_state.stats().sanitized; }
@@ -58,6 +65,13 @@ public:
 
     // "Paused", "Resuming..." or "Paused for <minutes rounded up>m".
     static QString pauseText(const core::PauseState& pause, qint64 nowMs);
+    // While a timed pause holds: the milliseconds until its text next changes (a minute fewer, or
+    // "Resuming..."); 0 otherwise.
+    int msUntilPauseTextChanges() const;
+    static qint64 msUntilPauseTextChanges(const core::PauseState& pause, qint64 nowMs);
+
+    // Re-reads every property (the clock moved on).
+    Q_INVOKABLE void refresh() { emit changed(); }
 
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void pause();
@@ -70,6 +84,7 @@ signals:
 
 private:
     void onStateChanged();
+    bool clipboardReadable() const;
 
     core::AppState& m_state;
     const core::Clock& m_clock;

@@ -5,6 +5,7 @@
 // what the page keeps of its own starts afresh.
 
 #include "core/cloud/CloudClient.h"
+#include "core/controller/AppController.h"
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/platform/PlatformOperations.h"
@@ -63,5 +64,13 @@ private:
     SettingsPageModel m_settings;
     DetectionPageModel m_detection;
 };
+
+// A detection notification's "Copy Safe" presses the review page's button: the same write, the same
+// statistic, the same return to the main page.
+inline void connectNotificationActions(core::AppController& controller, PageModels& models)
+{
+    QObject::connect(&controller, &core::AppController::copySafeRequested, models.detection(),
+                     &DetectionPageModel::copySafe);
+}
 
 } // namespace corvane::ui

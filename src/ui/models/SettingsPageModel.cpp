@@ -32,9 +32,10 @@ SettingsPageModel::SettingsPageModel(core::AppState& state, core::SettingsStore&
     , m_websiteUrl(std::move(websiteUrl))
 {
     using core::AppState;
-    for (auto signal : { &AppState::protectionEnabledChanged, &AppState::configChanged, &AppState::lastSyncAtChanged,
-                         &AppState::localOnlyModeChanged, &AppState::accessTokenChanged, &AppState::workspaceIdChanged,
-                         &AppState::workspaceNameChanged, &AppState::userEmailChanged })
+    for (auto signal :
+         { &AppState::protectionEnabledChanged, &AppState::preciseDetectionChanged, &AppState::configChanged,
+           &AppState::lastSyncAtChanged, &AppState::localOnlyModeChanged, &AppState::accessTokenChanged,
+           &AppState::workspaceIdChanged, &AppState::workspaceNameChanged, &AppState::userEmailChanged })
         connect(&m_state, signal, this, &SettingsPageModel::changed);
 
     m_syncTimer.setSingleShot(true);
@@ -129,10 +130,12 @@ void SettingsPageModel::setTelemetryEnabled(bool enabled)
 
 void SettingsPageModel::setStartAtLogin(bool enabled, const QString& error)
 {
-    if (m_startAtLogin == enabled && m_startAtLoginError == error)
+    const QString note = m_startAtLoginFacility.stateNote();
+    if (m_startAtLogin == enabled && m_startAtLoginError == error && m_startAtLoginNote == note)
         return;
     m_startAtLogin = enabled;
     m_startAtLoginError = error;
+    m_startAtLoginNote = note;
     emit startAtLoginChanged();
 }
 
@@ -169,28 +172,34 @@ void SettingsPageModel::connectWorkspace()
     m_state.setCurrentPage(core::AppState::PageId::Login);
 }
 
-void SettingsPageModel::toggleProtection()
+void SettingsPageModel::storeThenApply(void (core::SettingsStore::*write)(bool, core::Completion<void>), bool enabled,
+                                       void (core::AppState::*apply)(bool))
 {
-    const bool enabled = !m_state.protectionEnabled();
-    m_settings.writeProtectionEnabled(enabled, [&state = m_state, enabled](const core::Outcome<void>& written) {
+    (m_settings.*write)(enabled, [&state = m_state, enabled, apply](const core::Outcome<void>& written) {
         if (!written.ok()) {
             core::logError(written.failure());
             return;
         }
-        state.setProtectionEnabled(enabled);
+        (state.*apply)(enabled);
     });
+}
+
+void SettingsPageModel::toggleProtection()
+{
+    storeThenApply(&core::SettingsStore::writeProtectionEnabled, !m_state.protectionEnabled(),
+                   &core::AppState::setProtectionEnabled);
+}
+
+void SettingsPageModel::togglePreciseDetection()
+{
+    storeThenApply(&core::SettingsStore::writePreciseDetection, !m_state.preciseDetection(),
+                   &core::AppState::setPreciseDetection);
 }
 
 void SettingsPageModel::toggleLocalOnlyMode()
 {
-    const bool enabled = !m_state.localOnlyMode();
-    m_settings.writeLocalOnlyMode(enabled, [&state = m_state, enabled](const core::Outcome<void>& written) {
-        if (!written.ok()) {
-            core::logError(written.failure());
-            return;
-        }
-        state.setLocalOnlyMode(enabled);
-    });
+    storeThenApply(&core::SettingsStore::writeLocalOnlyMode, !m_state.localOnlyMode(),
+                   &core::AppState::setLocalOnlyMode);
 }
 
 void SettingsPageModel::toggleTelemetry()

@@ -38,6 +38,7 @@ class SettingsPageModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The settings page is given its model.")
     Q_PROPERTY(bool protectionEnabled READ protectionEnabled NOTIFY changed)
+    Q_PROPERTY(bool preciseDetection READ preciseDetection NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString workspaceTitle READ workspaceTitle NOTIFY changed)
@@ -50,6 +51,7 @@ class SettingsPageModel : public QObject
     Q_PROPERTY(bool telemetryEnabled READ telemetryEnabled NOTIFY telemetryEnabledChanged)
     Q_PROPERTY(bool startAtLogin READ startAtLogin NOTIFY startAtLoginChanged)
     Q_PROPERTY(QString startAtLoginError READ startAtLoginError NOTIFY startAtLoginChanged)
+    Q_PROPERTY(QString startAtLoginNote READ startAtLoginNote NOTIFY startAtLoginChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QStringList collectedItems READ collectedItems CONSTANT)
     Q_PROPERTY(QStringList neverCollectedItems READ neverCollectedItems CONSTANT)
@@ -62,6 +64,7 @@ public:
                       core::StartAtLoginFacility& startAtLogin, QString websiteUrl, QObject* parent = nullptr);
 
     bool protectionEnabled() const { return m_state.protectionEnabled(); }
+    bool preciseDetection() const { return m_state.preciseDetection(); }
     // A configuration or a workspace id is present: the workspace card shows the connected view.
     bool connected() const;
     // An access token or a workspace id is present: the about card offers "Log Out".
@@ -82,6 +85,8 @@ public:
     bool startAtLogin() const { return m_startAtLogin; }
     // Why the last change of "Start at Login" failed; empty when it did not.
     QString startAtLoginError() const { return m_startAtLoginError; }
+    // What the system says of the state, e.g. where to approve it; empty when nothing.
+    QString startAtLoginNote() const { return m_startAtLoginNote; }
     // "v" and the program's version.
     static QString versionText();
     // "We collect:" and "We NEVER collect:", item by item.
@@ -97,6 +102,7 @@ public:
     Q_INVOKABLE void shown();
     Q_INVOKABLE void back();
     Q_INVOKABLE void toggleProtection();
+    Q_INVOKABLE void togglePreciseDetection();
     Q_INVOKABLE void sync();
     Q_INVOKABLE void openDashboard();
     // "Disconnect" and "Log Out".
@@ -114,6 +120,9 @@ signals:
     void startAtLoginChanged();
 
 private:
+    // Stores `enabled` with `write` and, once that succeeded, sets it in AppState with `apply`.
+    void storeThenApply(void (core::SettingsStore::*write)(bool, core::Completion<void>), bool enabled,
+                        void (core::AppState::*apply)(bool));
     void setSyncing(bool syncing);
     void setTelemetryEnabled(bool enabled);
     void setStartAtLogin(bool enabled, const QString& error);
@@ -128,6 +137,7 @@ private:
     bool m_startAtLogin = false;
     bool m_startAtLoginChanging = false;
     QString m_startAtLoginError;
+    QString m_startAtLoginNote;
     QTimer m_syncTimer;
 };
 

@@ -23,6 +23,8 @@ SetupPageModel::SetupPageModel(core::AppState& state, core::SettingsStore& setti
 
 QString SetupPageModel::notificationsText() const
 {
+    if (m_permission == Permission::Unavailable)
+        return QStringLiteral("No notification service: detections bring the window forward");
     return permissionGranted() ? QStringLiteral("Enabled - You'll be alerted on detections")
                                : QStringLiteral("Required to alert you of sensitive data");
 }
@@ -41,7 +43,7 @@ QString SetupPageModel::mainButtonText() const
 {
     if (m_saving)
         return QStringLiteral("Setting up...");
-    return permissionGranted() ? QStringLiteral("Get Started") : QStringLiteral("Enable Notifications to Continue");
+    return canFinish() ? QStringLiteral("Get Started") : QStringLiteral("Enable Notifications to Continue");
 }
 
 QVariantList SetupPageModel::features()
@@ -109,14 +111,20 @@ void SetupPageModel::shown()
     setProtectionOn(true);
     setSaving(false);
     showStorageProblem();
-    m_platform.checkNotificationPermission([page = QPointer(this), generation](const core::Outcome<bool>& granted) {
-        if (!granted.ok())
-            core::logError(u"Failed to check notification permission:", granted.failure());
+    using Answer = core::PlatformOperations::NotificationPermission;
+    m_platform.checkNotificationPermission([page = QPointer(this), generation](const core::Outcome<Answer>& answer) {
+        if (!answer.ok())
+            core::logError(u"Failed to check notification permission:", answer.failure());
         // A request answered before the check did is the newer word on the permission.
         SetupPageModel* self = page.data();
         if (!self || self->m_generation != generation || self->m_permission != Permission::Unknown)
             return;
-        self->setPermission(granted.ok() && granted.value() ? Permission::Granted : Permission::Denied);
+        if (!answer.ok())
+            self->setPermission(Permission::Denied);
+        else if (answer.value() == Answer::Granted)
+            self->setPermission(Permission::Granted);
+        else
+            self->setPermission(answer.value() == Answer::Unavailable ? Permission::Unavailable : Permission::Denied);
     });
 }
 
@@ -134,8 +142,12 @@ void SetupPageModel::requestPermission()
         if (!self || self->m_generation != generation)
             return;
         // A failed request leaves the state as it was.
-        if (answer.ok())
-            self->setPermission(answer.value() == QStringLiteral("granted") ? Permission::Granted : Permission::Denied);
+        if (answer.ok()) {
+            const QString& state = answer.value();
+            self->setPermission(state == QStringLiteral("granted")           ? Permission::Granted
+                                    : state == QStringLiteral("unavailable") ? Permission::Unavailable
+                                                                             : Permission::Denied);
+        }
         self->setRequesting(false);
     });
 }
@@ -149,7 +161,7 @@ void SetupPageModel::continueSetup()
 {
     if (m_saving)
         return;
-    if (!permissionGranted()) {
+    if (!canFinish()) {
         requestPermission();
         return;
     }

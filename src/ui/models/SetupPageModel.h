@@ -44,7 +44,9 @@ class SetupPageModel : public QObject
     Q_PROPERTY(QVariantList features READ features CONSTANT)
 
 public:
-    enum class Permission { Unknown, Granted, Denied };
+    // Unavailable: the desktop has no notification service. The setup can be finished all the
+    // same; detections then rely on the window coming forward.
+    enum class Permission { Unknown, Granted, Denied, Unavailable };
     Q_ENUM(Permission)
 
     // `websiteUrl` is the web site's origin without a trailing slash. The references outlive the model.
@@ -62,6 +64,8 @@ public:
     bool saving() const { return m_saving; }
     // "Setting up...", "Enable Notifications to Continue" or "Get Started".
     QString mainButtonText() const;
+    // Whether the main button finishes the setup (rather than asking for permission).
+    bool canFinish() const { return m_permission == Permission::Granted || m_permission == Permission::Unavailable; }
     // Disabled only while saving.
     bool mainButtonEnabled() const { return !m_saving; }
     // Why the choices are not stored, in words: the settings are held in memory for this run, or the
@@ -76,7 +80,8 @@ public:
     Q_INVOKABLE void requestPermission();
     // The protection switch: flips the choice; nothing is stored until the setup is finished.
     Q_INVOKABLE void toggleProtection();
-    // The main button: asks for permission while it is not granted, otherwise finishes the setup.
+    // The main button: asks for permission while it is not granted (and a service is there to
+    // grant it), otherwise finishes the setup.
     Q_INVOKABLE void continueSetup();
     Q_INVOKABLE void openPrivacyPolicy();
 

@@ -61,7 +61,8 @@ private slots:
             "first_run_completed": true, "protection_enabled": false, "access_token": "secret-token",
             "workspace_id": "ws-1", "workspace_name": "Acme", "user_email": "a@acme.test", "user_id": "u-1",
             "config": {"workspaceName": "Acme", "rules": [], "allowlist": []},
-            "last_sync_at": "2026-12-01T10:00:00.000Z", "local_only_mode": true, "telemetry_enabled": true
+            "last_sync_at": "2026-12-01T10:00:00.000Z", "local_only_mode": true, "telemetry_enabled": true,
+            "precise_detection": true
         })"));
         app.start();
 
@@ -76,6 +77,7 @@ private slots:
         QVERIFY(app.state.getEffectiveRules().empty());
         QCOMPARE(app.state.lastSyncAt(), QStringLiteral("2026-12-01T10:00:00.000Z"));
         QVERIFY(app.state.localOnlyMode());
+        QVERIFY(app.state.preciseDetection());
         QCOMPARE(app.controller->route(), Route::Main);
         QVERIFY(app.controller->monitor() && app.controller->monitor()->isRunning());
     }
@@ -83,13 +85,15 @@ private slots:
     void storedValuesOfAnotherTypeReadAsAbsent()
     {
         App app(object(R"({"first_run_completed": true, "protection_enabled": "false", "access_token": 7,
-                           "config": "not a record", "last_sync_at": 1700000000, "local_only_mode": "true"})"));
+                           "config": "not a record", "last_sync_at": 1700000000, "local_only_mode": "true",
+                           "precise_detection": "true"})"));
         app.start();
         QVERIFY(app.state.protectionEnabled());
         QVERIFY(!app.state.accessToken());
         QVERIFY(!app.state.config());
         QVERIFY(!app.state.lastSyncAt());
         QVERIFY(!app.state.localOnlyMode());
+        QVERIFY(!app.state.preciseDetection());
     }
 
     void failedFirstReadShowsSetupAndLogs_data()
@@ -212,6 +216,47 @@ private slots:
         QVERIFY(app.state.currentDetection()->hasDetections);
     }
 
+    // The notification's own actions: a click brings the window forward; "Copy Safe" is offered
+    // only with a sanitized text and acts only while the detection it was posted for is the one
+    // under review (a newer detection without a notification, or one already dealt with, is not
+    // what the user saw).
+    void theNotificationsActionsFollowTheDetectionUnderReview()
+    {
+        App app;
+        app.start();
+        QSignalSpy copySafe(app.controller.get(), &AppController::copySafeRequested);
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.tick();
+        QTRY_COMPARE(app.notifications.sent.size(), 1);
+        QCOMPARE(app.notifications.offeredCopySafe, QList<bool> { true });
+        QTRY_COMPARE(app.window.calls.size(), 2);
+
+        app.window.calls.clear();
+        app.notifications.invoke(core::NotificationAction::Review);
+        QTRY_COMPARE(app.window.calls, (QStringList { QStringLiteral("show"), QStringLiteral("setFocus") }));
+        app.notifications.invoke(core::NotificationAction::CopySafe);
+        QCOMPARE(copySafe.count(), 1);
+
+        // A quieter detection now under review: the notification's Copy Safe is not for it.
+        app.clipboard.content = EMAIL_TEXT;
+        app.tick();
+        QCOMPARE(app.state.currentClipboardText(), EMAIL_TEXT);
+        app.notifications.invoke(core::NotificationAction::CopySafe);
+        QCOMPARE(copySafe.count(), 1);
+
+        // Nothing under review any more.
+        app.state.clearDetection();
+        app.notifications.invoke(core::NotificationAction::CopySafe);
+        QCOMPARE(copySafe.count(), 1);
+        app.window.calls.clear();
+        app.notifications.invoke(core::NotificationAction::Review); // the window still comes forward
+        QTRY_COMPARE(app.window.calls.size(), 2);
+
+        // Gone: the controller no longer receives actions.
+        app.controller.reset();
+        QVERIFY(!app.notifications.actionHandler);
+    }
+
     void allowedDetectionOpensTheReviewQuietly()
     {
         App app;
@@ -309,6 +354,26 @@ private slots:
         app.settle();
         QVERIFY(!app.controller->monitor());
         QCOMPARE(app.clipboard.reads, 0);
+    }
+
+    // The monitor's view of what the system allows reaches the state the main page shows; a refusal
+    // does not end monitoring, so allowing the clipboard again works without a restart.
+    void aRefusedClipboardReachesTheStateAndMonitoringResumesWhenAllowed()
+    {
+        App app;
+        app.clipboard.counter = 1;
+        app.clipboard.content = AWS_KEY_TEXT;
+        app.clipboard.allowed.deniedReason = QStringLiteral("refused");
+        app.start();
+        app.settle();
+        QCOMPARE(app.state.clipboardAccess().deniedReason, QStringLiteral("refused"));
+        QVERIFY(app.controller->monitor());
+        QCOMPARE(app.clipboard.reads, 0);
+
+        app.clipboard.allowed = {};
+        app.tick();
+        QCOMPARE(app.state.clipboardAccess(), core::ClipboardAccess {});
+        QCOMPARE(app.clipboard.reads, 1);
     }
 
     // The detector of a policy is kept between scans: its problems reach the console once per
@@ -416,6 +481,53 @@ private slots:
         app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
         app.settle();
         QTRY_COMPARE(app.controller->route(), Route::Detection);
+    }
+
+    // The same clipboard texts, scanned by the monitor's poll and by "Scan Clipboard Now", with the
+    // switch off and on.
+    void preciseDetectionDecidesWhatEveryScanReports()
+    {
+        const QString commitId = QStringLiteral("commit 496be457b6a2bc5b01ec13644b9c9783976159b2");
+        const QString groupedCard = QStringLiteral("card 4111 1111 1111 1111");
+        App app;
+        app.start();
+        app.settle();
+        QVERIFY(!app.state.preciseDetection());
+
+        // Off: the commit id is an AWS secret key, a notification and the review; the grouped card is nothing.
+        app.clipboard.content = commitId;
+        app.tick();
+        QTRY_COMPARE(app.notifications.sent.size(), 1);
+        QCOMPARE(app.state.currentDetection()->detections.at(0).description, u"AWS secret access key detected");
+        app.state.clearDetection();
+        app.clipboard.content = groupedCard;
+        app.tick();
+        app.settle();
+        QCOMPARE(app.controller->route(), Route::Main);
+
+        // On: a forced scan of the commit id finds nothing, the grouped card is a card number.
+        app.state.setPreciseDetection(true);
+        app.clipboard.content = commitId;
+        app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
+        app.settle();
+        QCOMPARE(app.controller->route(), Route::Main);
+        QCOMPARE(app.notifications.sent.size(), 1);
+        app.clipboard.content = groupedCard;
+        app.tick();
+        QTRY_COMPARE(app.controller->route(), Route::Detection);
+        const auto& detections = app.state.currentDetection()->detections;
+        QCOMPARE(detections.size(), 1u);
+        QCOMPARE(detections[0].category, policy::Category::ID_NUMBER);
+        QCOMPARE(detections[0].matches.at(0).redactedText.view(), u"[REDACTED_CREDIT_CARD]");
+        QCOMPARE(app.notifications.sent.size(), 1); // WARN under the default rules: no notification
+
+        // Off again: the forced scan reports the commit id once more.
+        app.state.clearDetection();
+        app.state.setPreciseDetection(false);
+        app.clipboard.content = commitId;
+        app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
+        QTRY_COMPARE(app.notifications.sent.size(), 2);
+        QCOMPARE(app.controller->route(), Route::Detection);
     }
 
     void openSettingsDuringTheFirstRunKeepsSetupOnScreen()

@@ -24,6 +24,7 @@ struct Reports
     bool shouldScan = true;
     QString lastDetectedText;
     QString lastError;
+    QList<core::ClipboardAccess> accessChanges;
 
     core::MonitorCallbacks callbacks()
     {
@@ -39,6 +40,7 @@ struct Reports
                     ++errors;
                     lastError = failure.message;
                 },
+            .onAccessChanged = [this](const core::ClipboardAccess& access) { accessChanges.append(access); },
             .shouldScan =
                 [this] {
                     ++shouldScanAsked;
@@ -365,6 +367,118 @@ private slots:
         auto monitor = core::createClipboardMonitor(f.clipboard, reports.callbacks());
         monitor->checkClipboard();
         QTRY_COMPARE(reports.detections, 1);
+    }
+
+    // A system that refuses the clipboard: reported once per change (also while paused), and no tick
+    // reads until it allows reads again; a system that only asks is read as usual.
+    void accessOfTheSystemIsReportedAndARefusalStopsReads()
+    {
+        Fixture f;
+        f.clipboard.counter = 1;
+        f.clipboard.content = SECRET;
+        const core::ClipboardAccess denied { QStringLiteral("refused, allow it there"), {} };
+        const core::ClipboardAccess asks { {}, QStringLiteral("the system asks") };
+        f.clipboard.allowed = denied;
+        f.reports.shouldScan = false;
+        f.tick();
+        QCOMPARE(f.reports.accessChanges, QList { denied });
+        f.reports.shouldScan = true;
+        f.tick();
+        ++*f.clipboard.counter;
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 0);
+        QCOMPARE(f.reports.errors, 0);
+        QCOMPARE(f.reports.accessChanges.size(), 1);
+
+        f.clipboard.allowed = asks;
+        f.tick();
+        QCOMPARE(f.reports.accessChanges, (QList { denied, asks }));
+        QCOMPARE(f.clipboard.reads, 1);
+        QCOMPARE(f.reports.detections, 1);
+
+        f.clipboard.allowed = {};
+        f.tick();
+        QCOMPARE(f.reports.accessChanges, (QList { denied, asks, core::ClipboardAccess {} }));
+        QCOMPARE(f.clipboard.reads, 1); // the counter did not move
+    }
+
+    // A clipboard that announces its changes is checked at the announcement, not at the next tick;
+    // the ticks that follow find nothing new to read.
+    void anAnnouncedChangeIsCheckedAtOnce()
+    {
+        Fixture f;
+        f.clipboard.counter = 0;
+        f.clipboard.announces = true;
+        f.clipboard.content = PLAIN;
+        f.monitor->start();
+        QTRY_VERIFY(!f.monitor->isScanning());
+        QCOMPARE(f.clipboard.reads, 1);
+        QCOMPARE(f.clipboard.liveWatchers(), 1);
+
+        f.clipboard.copy(SECRET);
+        QCOMPARE(f.clipboard.reads, 2); // read within the announcement itself
+        QTRY_COMPARE(f.reports.detections, 1);
+        QCOMPARE(f.reports.lastDetectedText, SECRET);
+        f.tick();
+        QCOMPARE(f.clipboard.reads, 2);
+        QCOMPARE(f.reports.detections, 1);
+    }
+
+    // Changes announced while a scan is in flight start no second scan: one check follows once the
+    // scan has ended, and it reads the latest text.
+    void changesDuringAScanAreCheckedOnceAfterIt()
+    {
+        Fixture f;
+        f.clipboard.counter = 0;
+        f.clipboard.announces = true;
+        f.clipboard.content = PLAIN;
+        f.clipboard.setManual(true);
+        f.monitor->start();
+        QCOMPARE(f.clipboard.reads, 1);
+        QVERIFY(f.monitor->isScanning());
+        f.clipboard.copy(QStringLiteral("first AKIAIOSFODNN7EXAMPLE"));
+        f.clipboard.copy(SECRET);
+        QCOMPARE(f.clipboard.reads, 1);
+        f.monitor->checkClipboard(); // a tick during the scan is dropped as before
+        QCOMPARE(f.clipboard.reads, 1);
+
+        QVERIFY(f.clipboard.completeNext()); // the first read ends (with whatever is there by then)
+        QTRY_COMPARE(f.clipboard.reads, 2);
+        QVERIFY(f.monitor->isScanning());
+        QVERIFY(f.clipboard.completeNext());
+        QTRY_COMPARE(f.reports.detections, 1);
+        QCOMPARE(f.reports.lastDetectedText, SECRET);
+        QTest::qWait(20);
+        QCOMPARE(f.clipboard.reads, 2);
+        QCOMPARE(f.clipboard.pendingCount(), 0);
+    }
+
+    // Stopped, the monitor hears of no change; paused, a change is asked about as a tick is and
+    // not read.
+    void changesWhileStoppedOrPausedReadNothing()
+    {
+        Fixture f;
+        f.clipboard.counter = 0;
+        f.clipboard.announces = true;
+        f.clipboard.content = PLAIN;
+        f.monitor->start();
+        QTRY_VERIFY(!f.monitor->isScanning());
+        f.reports.shouldScan = false;
+        const int asked = f.reports.shouldScanAsked;
+        f.clipboard.copy(SECRET);
+        QCOMPARE(f.reports.shouldScanAsked, asked + 1);
+        QCOMPARE(f.clipboard.reads, 1);
+
+        f.reports.shouldScan = true;
+        f.monitor->stop();
+        QCOMPARE(f.clipboard.liveWatchers(), 0);
+        f.clipboard.copy(QStringLiteral("another AKIAIOSFODNN7EXAMPLE"));
+        QCOMPARE(f.clipboard.reads, 1);
+        QCOMPARE(f.reports.detections, 0);
+
+        f.monitor->start(); // polling again: the first check reads what is there
+        QTRY_COMPARE(f.reports.detections, 1);
+        QCOMPARE(f.clipboard.liveWatchers(), 1);
     }
 
     void replaceSanitizedMovesTheCounterAndIsNotTakenForACopy()

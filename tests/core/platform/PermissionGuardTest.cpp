@@ -338,6 +338,22 @@ private slots:
         }
     }
 
+    // The change counter and its announcements tell nothing of the content: they pass the guard
+    // whatever the permissions, so the monitor behind it still checks at the moment of a copy.
+    void changesPassTheGuardWithoutAPermission()
+    {
+        Fixture f({});
+        f.clipboard.counter = 3;
+        f.clipboard.announces = true;
+        QCOMPARE(f.guardedClipboard.changeCount(), std::optional<quint64>(3));
+        int heard = 0;
+        const std::shared_ptr<void> watch = f.guardedClipboard.watchChanges([&] { ++heard; });
+        QVERIFY(watch);
+        f.clipboard.copy(QStringLiteral("new"));
+        QCOMPARE(heard, 1);
+        QCOMPARE(f.guardedClipboard.changeCount(), std::optional<quint64>(4));
+    }
+
     void refusedLoadYieldsNoStore()
     {
         Fixture f({ QStringLiteral("store:get") });

@@ -4,6 +4,9 @@
 #include <QTest>
 
 using namespace corvane;
+using Answer = corvane::core::PlatformOperations::NotificationPermission;
+
+Q_DECLARE_METATYPE(Answer)
 
 class PlatformOperationsTest : public QObject
 {
@@ -14,22 +17,26 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("systemGrants");
-        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<Answer>("allowed");
         QTest::addColumn<QStringList>("calls");
 
         const QStringList stateOnly { QStringLiteral("permissionState") };
         const QStringList asked { QStringLiteral("permissionState"), QStringLiteral("isPermissionGranted") };
-        QTest::newRow("granted is taken as it is") << QStringLiteral("granted") << false << true << stateOnly;
-        QTest::newRow("denied is taken as it is") << QStringLiteral("denied") << true << false << stateOnly;
-        QTest::newRow("undecided asks the system: yes") << QStringLiteral("default") << true << true << asked;
-        QTest::newRow("undecided asks the system: no") << QStringLiteral("default") << false << false << asked;
+        QTest::newRow("granted is taken as it is")
+            << QStringLiteral("granted") << false << Answer::Granted << stateOnly;
+        QTest::newRow("denied is taken as it is") << QStringLiteral("denied") << true << Answer::Denied << stateOnly;
+        QTest::newRow("no service is taken as it is")
+            << QStringLiteral("unavailable") << true << Answer::Unavailable << stateOnly;
+        QTest::newRow("undecided asks the system: yes")
+            << QStringLiteral("default") << true << Answer::Granted << asked;
+        QTest::newRow("undecided asks the system: no") << QStringLiteral("default") << false << Answer::Denied << asked;
     }
 
     void checkNotificationPermission()
     {
         QFETCH(QString, state);
         QFETCH(bool, systemGrants);
-        QFETCH(bool, allowed);
+        QFETCH(Answer, allowed);
         QFETCH(QStringList, calls);
 
         test::FakeNotifications notifications;
@@ -39,8 +46,8 @@ private slots:
         notifications.systemGrants = systemGrants;
         core::PlatformOperations platform(notifications, window, links);
 
-        std::optional<bool> answer;
-        platform.checkNotificationPermission([&](core::Outcome<bool> outcome) { answer = outcome.value(); });
+        std::optional<Answer> answer;
+        platform.checkNotificationPermission([&](core::Outcome<Answer> outcome) { answer = outcome.value(); });
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, allowed);
         QCOMPARE(notifications.calls, calls);

@@ -83,12 +83,13 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("expected");
 
-        // Three keys count as on only when they hold exactly true.
+        // Four keys count as on only when they hold exactly true.
         const std::pair<StoredValue, bool> exactlyTrue[] = {
             { ABSENT, false },    { STORED_FALSE, false }, { STORED_TRUE, true }, { TEXT_FALSE, false },
             { TEXT_TRUE, false }, { STORED_NULL, false },  { NUMBER_ONE, false }, { OBJECT, false },
         };
-        for (const QString& key : { KEYS::FIRST_RUN_COMPLETED, KEYS::LOCAL_ONLY_MODE, KEYS::TELEMETRY_ENABLED }) {
+        for (const QString& key :
+             { KEYS::FIRST_RUN_COMPLETED, KEYS::LOCAL_ONLY_MODE, KEYS::TELEMETRY_ENABLED, KEYS::PRECISE_DETECTION }) {
             for (const auto& [stored, expected] : exactlyTrue)
                 addRow(key, stored, expected);
         }
@@ -111,6 +112,7 @@ private slots:
             { KEYS::PROTECTION_ENABLED, &SettingsStore::readProtectionEnabled },
             { KEYS::LOCAL_ONLY_MODE, &SettingsStore::readLocalOnlyMode },
             { KEYS::TELEMETRY_ENABLED, &SettingsStore::readTelemetryEnabled },
+            { KEYS::PRECISE_DETECTION, &SettingsStore::readPreciseDetection },
         };
         writeFile(file);
         JsonFileStoreFacility facility(m_directory);
@@ -202,6 +204,7 @@ private slots:
         QCOMPARE(readBool(settings, &SettingsStore::readProtectionEnabled), std::optional(true));
         QCOMPARE(readBool(settings, &SettingsStore::readLocalOnlyMode), std::optional(false));
         QCOMPARE(readBool(settings, &SettingsStore::readTelemetryEnabled), std::optional(false));
+        QCOMPARE(readBool(settings, &SettingsStore::readPreciseDetection), std::optional(false));
         const auto config = test::await<QJsonValue>([&](auto done) { settings.readSetting(KEYS::CONFIG, done); });
         QVERIFY(config->ok() && config->outcome->value().isNull());
         const auto token = test::await<std::optional<QString>>([&](auto done) { settings.readAccessToken(done); });
@@ -238,6 +241,11 @@ private slots:
         row(
             "telemetry on", [](SettingsStore& s, Completion<void> done) { s.writeTelemetryEnabled(true, done); },
             R"({"first_run_completed": false, "telemetry_enabled": true, "workspace_id": "ws-1",
+                "workspace_name": "Acme"})");
+        row(
+            "precise detection on",
+            [](SettingsStore& s, Completion<void> done) { s.writePreciseDetection(true, done); },
+            R"({"first_run_completed": false, "precise_detection": true, "workspace_id": "ws-1",
                 "workspace_name": "Acme"})");
         row(
             "workspace id replaced",

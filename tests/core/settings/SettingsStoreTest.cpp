@@ -259,8 +259,8 @@ private slots:
         QStringList allReads { QStringLiteral("get first_run_completed"), QStringLiteral("get protection_enabled") };
         for (const QString& key : AUTH_KEYS.mid(0, 5))
             allReads << QStringLiteral("get ") + key;
-        allReads << QStringLiteral("get local_only_mode") << QStringLiteral("get config")
-                 << QStringLiteral("get last_sync_at");
+        allReads << QStringLiteral("get local_only_mode") << QStringLiteral("get precise_detection")
+                 << QStringLiteral("get config") << QStringLiteral("get last_sync_at");
         QTest::newRow("set up") << allElevenKeys() << allReads;
     }
 

@@ -47,6 +47,7 @@ private slots:
         QVERIFY(!state.currentDetection());
         QCOMPARE(state.stats(), core::SessionStats());
         QVERIFY(!state.localOnlyMode());
+        QVERIFY(!state.preciseDetection());
     }
 
     void protectionActivity_data()
@@ -231,6 +232,7 @@ private slots:
         state.setConfig(configFrom(R"({"rules":[]})"));
         state.setLastSyncAt(QStringLiteral("2026-01-01T00:00:00.000Z"));
         state.setLocalOnlyMode(true);
+        state.setPreciseDetection(true);
         state.setProtectionEnabled(false);
         state.setPauseState(PauseState::untilResumed());
         state.setCurrentPage(PageId::Settings);
@@ -241,6 +243,7 @@ private slots:
         QVERIFY(!state.accessToken() && !state.workspaceId() && !state.workspaceName());
         QVERIFY(!state.userEmail() && !state.userId() && !state.config() && !state.lastSyncAt());
         QVERIFY(state.localOnlyMode());
+        QVERIFY(state.preciseDetection());
         QVERIFY(!state.protectionEnabled());
         QCOMPARE(state.pauseState(), PauseState::untilResumed());
         QCOMPARE(state.currentPage(), PageId::Settings);

@@ -155,6 +155,44 @@ TEST(DetectorBudget, EachProblemIsReportedOncePerDetector)
     EXPECT_EQ(reports.problems.size(), 2 * expected.size());
 }
 
+// A policy past its limits: the patterns beyond MAX_POLICY_PATTERNS distinct sources, or one
+// longer than MAX_PATTERN_LENGTH, are skipped and reported once; the ones within still detect, and
+// compiling a policy of ten thousand rules, a megabyte-long pattern or a counted repeat of millions
+// stays cheap (the margin is for a loaded machine: unbounded, these took seconds).
+TEST(DetectorBudget, PoliciesBeyondTheirLimitsCompileWhatFitsAndSkipTheRest)
+{
+    std::vector<Rule> rules { customRule(Category::CUSTOM, u"(){36666666}q"),
+                              customRule(Category::CUSTOM, std::u16string(1 << 20, u'x')),
+                              customRule(Category::SOURCE_CODE, u"ticket-\\d{4}") };
+    for (size_t i = 0; rules.size() < 10'000; ++i) {
+        const std::string count = std::to_string(i + 1);
+        rules.push_back(customRule(Category::CUSTOM,
+                                   u"word" + std::u16string(1, char16_t(u'a' + i % 26)) + u"_\\d{"
+                                       + std::u16string(count.begin(), count.end()) + u"}"));
+    }
+    Reports reports;
+    const detect::Detector detector(rules, {}, reports.reporter());
+    const auto began = std::chrono::steady_clock::now();
+    detector.compile();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+
+    const ScanResult result = detector.scan(u"q ticket-4711 worda_7 wordb_77");
+    std::vector<std::u16string> found;
+    for (const Detection& detection : result.detections)
+        for (const auto& match : detection.matches)
+            found.push_back(match.text);
+    EXPECT_EQ(found, (std::vector<std::u16string> { u"q", u"ticket-4711", u"worda_7", u"wordb_77" }));
+
+    ASSERT_EQ(reports.problems.size(), rules.size() - detect::MAX_POLICY_PATTERNS + 1);
+    EXPECT_EQ(
+        reports.problems[0],
+        (PatternProblem { PatternProblem::Kind::DoesNotCompile, PatternProblem::Source::Rule, 1, Category::CUSTOM }));
+    // Rule 1 took a place among the sources though it did not compile: the limit counts what was tried.
+    EXPECT_EQ(reports.problems[1],
+              (PatternProblem { PatternProblem::Kind::BeyondLimits, PatternProblem::Source::Rule,
+                                detect::MAX_POLICY_PATTERNS, Category::CUSTOM }));
+}
+
 // One detector scanned from several threads at once (the first scan compiles its patterns) gives
 // each of them the result a detector of its own gives.
 TEST(DetectorBudget, SharedDetectorScansOnSeveralThreadsAtOnce)
@@ -184,7 +222,8 @@ namespace corvane::detect {
 
 inline void PrintTo(const PatternProblem& problem, std::ostream* os)
 {
-    *os << (problem.kind == PatternProblem::Kind::GaveUp ? "gave up: " : "does not compile: ")
+    static constexpr const char* KINDS[] = { "does not compile: ", "beyond limits: ", "gave up: " };
+    *os << KINDS[static_cast<size_t>(problem.kind)]
         << (problem.source == PatternProblem::Source::Rule ? "rule " : "entry ") << problem.index << " "
         << testing::printable(problem.category.text());
 }

@@ -1,4 +1,5 @@
 #include "engine/regex/LiteralScanner.h"
+#include "engine/regex/TextIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -104,3 +105,22 @@ TEST(LiteralScanner, AgreesWithTheReferenceOnRandomTexts)
 }
 
 } // namespace
+
+// A text index answers from every scanner it was given (the catalogue's and a policy's), and
+// searches a literal that none of them holds on its own.
+TEST(LiteralScanner, TextIndexAnswersFromEachOfItsScanners)
+{
+    const LiteralScanner catalogue({ { u"akia", true }, { u"-----BEGIN", false } });
+    const LiteralScanner policy({ { u"ghp_", false }, { u"xoxb", true } });
+    const std::u16string text = u"AKIA ghp_ XOXB akia -----BEGIN ghp_ end";
+    TextIndex index(text, &catalogue);
+    index.addScanner(&policy);
+    index.addScanner(nullptr);
+    EXPECT_EQ(index.lastOccurrence(u"ghp_", false), 31);
+    EXPECT_EQ(index.lastOccurrence(u"AKIA", true), 15);
+    EXPECT_EQ(index.lastOccurrence(u"xoxb", true), 10);
+    EXPECT_EQ(index.lastOccurrence(u"xoxb", false), -1);
+    EXPECT_EQ(index.lastOccurrence(u"-----BEGIN", false), 20);
+    EXPECT_EQ(index.lastOccurrence(u"end", false), 36);
+    EXPECT_EQ(index.lastOccurrence(u"absent", true), -1);
+}

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <memory>
+
 using namespace corvane;
 
 namespace {
@@ -106,25 +108,31 @@ private slots:
     void runsOnThePool()
     {
         QThreadPool* pool = QThreadPool::globalInstance();
-        QSemaphore hold;
-        QSemaphore started;
+        // The semaphores outlive this function: a released task may still be inside acquire() when
+        // it returns (on a busy machine it can be woken long after the release), and it must not
+        // touch a semaphore on a stack frame that the next test reuses.
+        const auto hold = std::make_shared<QSemaphore>();
+        const auto started = std::make_shared<QSemaphore>();
+        const auto finished = std::make_shared<QSemaphore>();
         const int threads = pool->maxThreadCount();
         for (int i = 0; i < threads; ++i) {
-            pool->start([&] {
-                started.release();
-                hold.acquire();
+            pool->start([hold, started, finished] {
+                started->release();
+                hold->acquire();
+                finished->release();
             });
         }
-        started.acquire(threads);
+        started->acquire(threads);
 
         shell::CommandRegistry registry;
         std::optional<core::Outcome<QJsonValue>> outcome;
         registry.invoke(QStringLiteral("get_clipboard_text"), {}, [&](core::Outcome<QJsonValue> o) { outcome = o; });
         QTest::qWait(100);
         const bool answeredWhileHeld = outcome.has_value();
-        hold.release(threads);
+        hold->release(threads);
         QVERIFY(!answeredWhileHeld);
         QTRY_VERIFY(outcome.has_value());
+        QVERIFY(finished->tryAcquire(threads, 10'000));
         QCOMPARE(outcome->value(), QJsonValue(QString()));
     }
 

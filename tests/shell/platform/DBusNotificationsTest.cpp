@@ -47,9 +47,10 @@ class FakeNotificationServer : public QObject, protected QDBusContext
 public:
     QList<ReceivedNotification> received;
     bool refuse = false;
+    QStringList capabilities { QStringLiteral("body") };
 
 public slots:
-    QStringList GetCapabilities() { return { QStringLiteral("body") }; }
+    QStringList GetCapabilities() { return capabilities; }
 
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
@@ -59,7 +60,8 @@ public slots:
             return 0;
         }
         received.append({ appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout });
-        return uint(received.size());
+        // A replaced notification keeps its id, as servers do.
+        return replacesId != 0 ? replacesId : uint(received.size()) + 100;
     }
 
     void CloseNotification(uint) { }
@@ -165,6 +167,7 @@ private slots:
     {
         m_server.received.clear();
         m_server.refuse = false;
+        m_server.capabilities = { QStringLiteral("body") };
         ownName(false);
     }
 
@@ -198,7 +201,7 @@ private slots:
         const ReceivedNotification& got = m_server.received.first();
         QCOMPARE(got.appName, APP_NAME);
         QCOMPARE(got.replacesId, 0u);
-        QCOMPARE(got.appIcon, QStringLiteral("dialog-warning"));
+        QCOMPARE(got.appIcon, QStringLiteral("corvane")); // the program's own icon, by its theme name
         QCOMPARE(got.summary, title);
         QCOMPARE(got.body, body);
         QVERIFY(got.actions.isEmpty());
@@ -218,7 +221,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("state with a server") << QStringLiteral("permissionState") << true << QStringLiteral("granted");
         QTest::newRow("state without a server")
-            << QStringLiteral("permissionState") << false << QStringLiteral("default");
+            << QStringLiteral("permissionState") << false << QStringLiteral("unavailable");
         QTest::newRow("granted with a server")
             << QStringLiteral("isPermissionGranted") << true << QStringLiteral("true");
         QTest::newRow("granted without a server")
@@ -226,7 +229,7 @@ private slots:
         QTest::newRow("request with a server")
             << QStringLiteral("requestPermission") << true << QStringLiteral("granted");
         QTest::newRow("request without a server")
-            << QStringLiteral("requestPermission") << false << QStringLiteral("denied");
+            << QStringLiteral("requestPermission") << false << QStringLiteral("unavailable");
     }
 
     void permissionFollowsTheOwnerOfTheName()
@@ -247,6 +250,93 @@ private slots:
         QVERIFY(outcome);
         QVERIFY(outcome->ok());
         QCOMPARE(outcome->value(), expected);
+    }
+
+    // A detection's notification on a server with actions: the default action and, when offered,
+    // "Copy Safe"; each replaces the one before; an ordinary notification replaces nothing. On a
+    // server without actions it carries none and still replaces the last one.
+    void aDetectionsNotificationCarriesActionsAndReplacesTheLastOne_data()
+    {
+        QTest::addColumn<bool>("serverHasActions");
+        QTest::newRow("a server with actions") << true;
+        QTest::newRow("a server without actions") << false;
+    }
+
+    void aDetectionsNotificationCarriesActionsAndReplacesTheLastOne()
+    {
+        QFETCH(bool, serverHasActions);
+        if (serverHasActions)
+            m_server.capabilities << QStringLiteral("actions");
+        shell::DBusNotifications notifications(APP_NAME, nullptr, *m_client);
+        ownName(true);
+        const auto post = [&](bool detection, bool copySafe) {
+            return answerOf<void>([&](core::Completion<void> done) {
+                if (detection)
+                    notifications.sendDetectionNotification(QStringLiteral("Sensitive Data Detected"),
+                                                            QStringLiteral("Found 1 sensitive item(s) in clipboard"),
+                                                            copySafe, std::move(done));
+                else
+                    notifications.sendNotification(QStringLiteral("Clipboard Too Large"), QStringLiteral("b"),
+                                                   std::move(done));
+            });
+        };
+        QVERIFY(post(true, true));
+        QVERIFY(post(false, false));
+        QVERIFY(post(true, false));
+        QCOMPARE(m_server.received.size(), 3);
+        const QStringList withCopySafe { QStringLiteral("default"), QStringLiteral("Review"),
+                                         QStringLiteral("copy-safe"), QStringLiteral("Copy Safe") };
+        const QStringList reviewOnly { QStringLiteral("default"), QStringLiteral("Review") };
+        QCOMPARE(m_server.received[0].actions, serverHasActions ? withCopySafe : QStringList());
+        QCOMPARE(m_server.received[0].replacesId, 0u);
+        QCOMPARE(m_server.received[1].actions, QStringList());
+        QCOMPARE(m_server.received[1].replacesId, 0u);
+        QCOMPARE(m_server.received[2].actions, serverHasActions ? reviewOnly : QStringList());
+        QCOMPARE(m_server.received[2].replacesId, 101u); // the first detection's id
+        for (const ReceivedNotification& got : m_server.received)
+            QCOMPARE(got.appIcon, QStringLiteral("corvane"));
+    }
+
+    // The server's signals: ActionInvoked for the latest detection's notification reaches the
+    // handler as its action, after an ActivationToken for it has been put where Qt's next window
+    // activation takes it; signals for other notifications or unknown keys do nothing.
+    void theServersActionsReachTheHandler()
+    {
+        m_server.capabilities << QStringLiteral("actions");
+        shell::DBusNotifications notifications(APP_NAME, nullptr, *m_client);
+        ownName(true);
+        QList<core::NotificationAction> chosen;
+        QStringList tokens;
+        notifications.setActionHandler([&](core::NotificationAction action) {
+            chosen.append(action);
+            tokens.append(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"));
+        });
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        QVERIFY(answerOf<void>([&](core::Completion<void> done) {
+            notifications.sendDetectionNotification(QStringLiteral("Sensitive Data Detected"), QStringLiteral("b"),
+                                                    true, std::move(done));
+        }));
+        const uint id = 101;
+        emitSignal(QStringLiteral("ActionInvoked"), { 7u, QStringLiteral("default") }); // not ours
+        emitSignal(QStringLiteral("ActivationToken"), { id, QStringLiteral("token-1") });
+        emitSignal(QStringLiteral("ActionInvoked"), { id, QStringLiteral("default") });
+        QTRY_COMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.last(), core::NotificationAction::Review);
+        QCOMPARE(tokens.last(), QStringLiteral("token-1"));
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+
+        emitSignal(QStringLiteral("ActionInvoked"), { id, QStringLiteral("something-else") });
+        emitSignal(QStringLiteral("ActionInvoked"), { id, QStringLiteral("copy-safe") });
+        QTRY_COMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last(), core::NotificationAction::CopySafe);
+        QCOMPARE(tokens.last(), QString()); // a token serves once
+        QTest::qWait(100);
+        QCOMPARE(chosen.size(), 2);
+
+        notifications.setActionHandler(nullptr);
+        emitSignal(QStringLiteral("ActionInvoked"), { id, QStringLiteral("default") });
+        QTest::qWait(100);
+        QCOMPARE(chosen.size(), 2);
     }
 
     void postingGoesToTheServerOrTheFallback_data()
@@ -337,6 +427,15 @@ private slots:
     }
 
 private:
+    // A signal of the notification server, sent from its connection.
+    void emitSignal(const QString& name, const QVariantList& arguments)
+    {
+        QDBusMessage message
+            = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"), NOTIFICATIONS, name);
+        message.setArguments(arguments);
+        QVERIFY(m_serverBus->send(message));
+    }
+
     void ownName(bool owned)
     {
         QDBusConnectionInterface* bus = m_serverBus->interface();

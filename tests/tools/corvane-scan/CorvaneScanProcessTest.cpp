@@ -55,7 +55,8 @@ QStringList args(std::initializer_list<const char*> list)
 }
 
 const QByteArray USAGE_LINE
-    = "usage: corvane-scan [--policy FILE] [--format text|json|sanitized] [--repeat N] [--stats] [FILE...]\n";
+    = "usage: corvane-scan [--policy FILE] [--precise] [--format text|json|sanitized] [--repeat N] [--stats] "
+      "[FILE...]\n";
 
 // A usage error: its line, then the usage line.
 QByteArray usageError(const char* message)
@@ -92,6 +93,7 @@ void CorvaneScanProcessTest::outputs_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err"); // what standard error must hold
 
     QTest::newRow("text report") << args({ "secrets.txt" }) << QByteArray() << 1
                                  << QByteArray(
@@ -100,9 +102,10 @@ void CorvaneScanProcessTest::outputs_data()
                                         "  SECRET_TOKEN CRITICAL BLOCK, 1 match at 20-62: Potential API key detected\n"
                                         "  EMAIL LOW ALLOW, 1 match at 72-87: Email address detected\n"
                                         "  PHONE LOW ALLOW, 2 matches at 91-105 119-129: US phone number detected\n"
-                                        "  ID_NUMBER HIGH WARN, 1 match at 119-135: Credit card number detected\n");
+                                        "  ID_NUMBER HIGH WARN, 1 match at 119-135: Credit card number detected\n")
+                                 << QByteArray();
     QTest::newRow("clean input exits 0") << args({ "clean.txt" }) << QByteArray() << 0
-                                         << QByteArray("clean.txt: ALLOW, nothing detected\n");
+                                         << QByteArray("clean.txt: ALLOW, nothing detected\n") << QByteArray();
     QTest::newRow("several inputs, one with detections, exit 1")
         << args({ "--format", "json", "clean.txt", "-" }) << QByteArray("mail a@b.io") << 1
         << QByteArray(R"({"path":"clean.txt","hasDetections":false,"overallAction":"ALLOW","detections":[]})"
@@ -111,42 +114,49 @@ void CorvaneScanProcessTest::outputs_data()
                       R"("severity":"LOW","action":"ALLOW","matches":[{"text":"a@b.io","start":5,"end":11,)"
                       R"("redactedText":"[REDACTED_EMAIL]"}],"description":"Email address detected"}],)"
                       R"("sanitizedText":"mail [REDACTED_EMAIL]"})"
-                      "\n");
-    QTest::newRow("standard input when no file is given")
-        << QStringList() << QByteArray("nothing here") << 0 << QByteArray("-: ALLOW, nothing detected\n");
+                      "\n")
+        << QByteArray();
+    QTest::newRow("standard input when no file is given") << QStringList() << QByteArray("nothing here") << 0
+                                                          << QByteArray("-: ALLOW, nothing detected\n") << QByteArray();
     QTest::newRow("sanitized filter") << args({ "--format", "sanitized", "secrets.txt" }) << QByteArray() << 1
-                                      << SECRETS_SANITIZED;
+                                      << SECRETS_SANITIZED << QByteArray();
     QTest::newRow("sanitized filter passes clean input byte for byte")
         << args({ "--format=sanitized", "-" }) << QByteArray("caf\xc3\xa9 \xff\xfe raw\r\n") << 0
-        << QByteArray("caf\xc3\xa9 \xff\xfe raw\r\n");
+        << QByteArray("caf\xc3\xa9 \xff\xfe raw\r\n") << QByteArray();
     QTest::newRow("byte-order mark is one code unit, invalid bytes become U+FFFD")
         << args({ "--format", "sanitized", "bom-invalid.txt" }) << QByteArray() << 1
-        << QByteArray("\xef\xbb\xbfname: [REDACTED_EMAIL]\xef\xbf\xbd\xef\xbf\xbd ok\xef\xbf\xbd end [REDACTED_SSN]\n");
+        << QByteArray("\xef\xbb\xbfname: [REDACTED_EMAIL]\xef\xbf\xbd\xef\xbf\xbd ok\xef\xbf\xbd end [REDACTED_SSN]\n")
+        << QByteArray();
     QTest::newRow("positions count UTF-16 code units after a byte-order mark")
         << args({ "bom-invalid.txt" }) << QByteArray() << 1
         << QByteArray("bom-invalid.txt: WARN, 2 detections\n"
                       "  EMAIL LOW ALLOW, 1 match at 7-23: Email address detected\n"
-                      "  ID_NUMBER HIGH WARN, 1 match at 34-45: SSN detected\n");
+                      "  ID_NUMBER HIGH WARN, 1 match at 34-45: SSN detected\n")
+        << QByteArray();
     QTest::newRow("stored config record as policy")
         << args({ "--policy", "policy-config.json", "secrets.txt" }) << QByteArray() << 1
         << QByteArray("secrets.txt: BLOCK, 1 detection\n"
-                      "  EMAIL MEDIUM BLOCK, 1 match at 72-87: Email address detected\n");
+                      "  EMAIL MEDIUM BLOCK, 1 match at 72-87: Email address detected\n")
+        << QByteArray();
     QTest::newRow("empty rules find nothing")
         << args({ "--policy", "policy-empty-rules.json", "secrets.txt" }) << QByteArray() << 0
-        << QByteArray("secrets.txt: ALLOW, nothing detected\n");
+        << QByteArray("secrets.txt: ALLOW, nothing detected\n") << QByteArray();
     QTest::newRow("rules that are not an array mean the default rules, allowlist still applies")
         << args({ "--policy", "policy-rules-not-array.json", "--format", "sanitized", "secrets.txt" }) << QByteArray()
         << 1
         << QByteArray("deploy notes\nOPENAI_[REDACTED_API_KEY][REDACTED_OPENAI_KEY]\n"
                       "contact: ops@example.com or [REDACTED_PHONE]\n"
-                      "card on file [REDACTED_CREDIT_CARD][REDACTED_PHONE]\n");
+                      "card on file [REDACTED_CREDIT_CARD][REDACTED_PHONE]\n")
+        << QByteArray();
     QTest::newRow("custom rules, allowlist and a pattern that does not compile")
         << args({ "--policy", "policy-custom.json", "custom.txt" }) << QByteArray() << 1
         << QByteArray("custom.txt: SANITIZE, 3 detections\n"
                       "  PASSWORD_MARKER CRITICAL SANITIZE, 1 match at 0-43: "
                       "Database connection string with credentials detected\n"
                       "  EMAIL MEDIUM WARN, 1 match at 15-33: Email address detected\n" // a@b.io is allowlisted
-                      "  CUSTOM HIGH SANITIZE, 1 match at 60-71: Custom pattern match for CUSTOM\n");
+                      "  CUSTOM HIGH SANITIZE, 1 match at 60-71: Custom pattern match for CUSTOM\n")
+        << QByteArray("corvane-scan: custom rule skipped: rule 4 (SOURCE_CODE) does not compile\n"
+                      "corvane-scan: allowlist entry skipped: entry 2 does not compile\n");
     QTest::newRow("lone surrogates are escaped in JSON")
         << args({ "--policy", "policy-surrogate.json", "--format", "json", "emoji.txt" }) << QByteArray() << 1
         << QByteArray(R"({"path":"emoji.txt","hasDetections":true,"overallAction":"SANITIZE","detections":[)"
@@ -155,12 +165,40 @@ void CorvaneScanProcessTest::outputs_data()
                       R"({"text":"\ud83d","start":15,"end":16,"redactedText":"[REDACTED_CUSTOM]"}],)"
                       R"("description":"Custom pattern match for CUSTOM"}],)"
                       R"("sanitizedText":"smile [REDACTED_CUSTOM]\ude00 twice [REDACTED_CUSTOM]\ude0a\n"})"
-                      "\n");
+                      "\n")
+        << QByteArray();
     QTest::newRow("lone surrogates become U+FFFD in the sanitized filter")
         << args({ "--policy", "policy-surrogate.json", "--format", "sanitized", "emoji.txt" }) << QByteArray() << 1
-        << QByteArray("smile [REDACTED_CUSTOM]\xef\xbf\xbd twice [REDACTED_CUSTOM]\xef\xbf\xbd\n");
+        << QByteArray("smile [REDACTED_CUSTOM]\xef\xbf\xbd twice [REDACTED_CUSTOM]\xef\xbf\xbd\n") << QByteArray();
+    // precise.txt: a commit id, a C++ private section, a card in groups and unbroken, an AWS key ID of
+    // temporary credentials and an IBAN in groups.
+    QTest::newRow("precise off reports the look-alikes and misses the added kinds")
+        << args({ "precise.txt" }) << QByteArray() << 1
+        << QByteArray("precise.txt: BLOCK, 4 detections\n"
+                      "  SECRET_TOKEN CRITICAL BLOCK, 1 match at 7-47: AWS secret access key detected\n"
+                      "  PASSWORD_MARKER HIGH BLOCK, 1 match at 62-91: Secret value detected\n"
+                      "  PHONE LOW ALLOW, 2 matches at 35-45 132-142: US phone number detected\n"
+                      "  ID_NUMBER HIGH WARN, 1 match at 132-148: Credit card number detected\n")
+        << QByteArray();
+    QTest::newRow("precise on drops them and finds the grouped card, the key ID and the IBAN")
+        << args({ "--precise", "precise.txt" }) << QByteArray() << 1
+        << QByteArray("precise.txt: BLOCK, 4 detections\n"
+                      "  ID_NUMBER HIGH WARN, 1 match at 132-148: Credit card number detected\n"
+                      "  ID_NUMBER HIGH WARN, 1 match at 109-128: Credit card number detected\n"
+                      "  SECRET_TOKEN CRITICAL BLOCK, 1 match at 153-173: AWS access key ID detected\n"
+                      "  FINANCIAL HIGH BLOCK, 1 match at 179-206: "
+                      "International bank account number (IBAN) detected\n")
+        << QByteArray();
+    QTest::newRow("precise sanitized filter")
+        << args({ "--format=sanitized", "--precise", "precise.txt" }) << QByteArray() << 1
+        << QByteArray("commit 496be457b6a2bc5b01ec13644b9c9783976159b2\nclass Store {\nprivate:\n"
+                      "    std::vector<int> m_items;\n};\ncard [REDACTED_CREDIT_CARD] or [REDACTED_CREDIT_CARD]\n"
+                      "key [REDACTED_AWS_KEY]\niban [REDACTED_IBAN]\n")
+        << QByteArray();
+    QTest::newRow("precise on a clean input") << args({ "--precise", "clean.txt" }) << QByteArray() << 0
+                                              << QByteArray("clean.txt: ALLOW, nothing detected\n") << QByteArray();
     QTest::newRow("repeat gives one report") << args({ "--repeat", "5", "clean.txt" }) << QByteArray() << 0
-                                             << QByteArray("clean.txt: ALLOW, nothing detected\n");
+                                             << QByteArray("clean.txt: ALLOW, nothing detected\n") << QByteArray();
 }
 
 void CorvaneScanProcessTest::outputs()
@@ -169,9 +207,10 @@ void CorvaneScanProcessTest::outputs()
     QFETCH(QByteArray, input);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
 
     const Run result = scan(arguments, input);
-    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.err, err);
     QCOMPARE(result.out, out);
     QCOMPARE(result.exitCode, exitCode);
 }
@@ -188,6 +227,8 @@ void CorvaneScanProcessTest::failures_data()
                                     << usageError("unknown format 'xml' (text, json or sanitized)") << QByteArray();
     QTest::newRow("bad repeat") << args({ "--repeat", "-3" })
                                 << usageError("--repeat needs a whole number of at least 1, not '-3'") << QByteArray();
+    QTest::newRow("precise with a value")
+        << args({ "--precise=yes", "clean.txt" }) << usageError("option --precise takes no value") << QByteArray();
     QTest::newRow("help with a value") << args({ "--help=all" }) << usageError("option --help takes no value")
                                        << QByteArray();
     QTest::newRow("-h after -- names a file")
@@ -243,8 +284,8 @@ void CorvaneScanProcessTest::helpExplainsEveryOptionFormatAndExitStatus()
     QVERIFY(result.out.startsWith(USAGE_LINE + "\n"));
     const QString help = QString::fromUtf8(result.out);
     // Each option, format and exit status starts an indented line that goes on to explain it.
-    for (const char* entry : { "--policy FILE", "--format FORMAT", "text", "json", "sanitized", "--repeat N", "--stats",
-                               "-h, --help", "--", "0", "1", "2" }) {
+    for (const char* entry : { "--policy FILE", "--precise", "--format FORMAT", "text", "json", "sanitized",
+                               "--repeat N", "--stats", "-h, --help", "--", "0", "1", "2" }) {
         const QRegularExpression explained(
             QStringLiteral("^ +%1 +\\S").arg(QRegularExpression::escape(QString::fromLatin1(entry))),
             QRegularExpression::MultilineOption);
@@ -285,12 +326,14 @@ void CorvaneScanProcessTest::statsLinePerInput()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, fixture("clean.txt") + QByteArray("\xf0\x9f\x98\x80 [REDACTED_EMAIL]"));
     const QList<QByteArray> lines = result.err.split('\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY(lines[2].isEmpty());
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[3].isEmpty());
+    static const QRegularExpression COMPILE(QStringLiteral("^compile\\t0\\t\\d+$")); // the default rules
     static const QRegularExpression CLEAN(QStringLiteral("^clean\\.txt\\t49\\t\\d+$"));
     static const QRegularExpression STDIN(QStringLiteral("^-\\t9\\t\\d+$"));
-    QVERIFY2(CLEAN.match(QString::fromUtf8(lines[0])).hasMatch(), lines[0].constData());
-    QVERIFY2(STDIN.match(QString::fromUtf8(lines[1])).hasMatch(), lines[1].constData());
+    QVERIFY2(COMPILE.match(QString::fromUtf8(lines[0])).hasMatch(), lines[0].constData());
+    QVERIFY2(CLEAN.match(QString::fromUtf8(lines[1])).hasMatch(), lines[1].constData());
+    QVERIFY2(STDIN.match(QString::fromUtf8(lines[2])).hasMatch(), lines[2].constData());
 }
 
 void CorvaneScanProcessTest::matchesTheJavaScriptReference_data()
@@ -329,7 +372,13 @@ void CorvaneScanProcessTest::matchesTheJavaScriptReference()
     QCOMPARE(reference.err, QByteArray());
     const Run actual
         = scan(QStringList { QStringLiteral("--format"), QStringLiteral("json") } + policyArguments + inputs);
-    QCOMPARE(actual.err, QByteArray());
+    // (Which rules and entries are skipped, and how they are named, the outputs table checks.)
+    QByteArray otherErrors;
+    for (const QByteArray& line : actual.err.split('\n'))
+        if (!line.startsWith("corvane-scan: custom rule skipped: ")
+            && !line.startsWith("corvane-scan: allowlist entry skipped: "))
+            otherErrors += line;
+    QCOMPARE(otherErrors, QByteArray());
 
     const QList<QByteArray> expectedLines = reference.out.split('\n');
     const QList<QByteArray> actualLines = actual.out.split('\n');

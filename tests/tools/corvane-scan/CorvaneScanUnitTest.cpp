@@ -20,6 +20,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void textReportNeverPrintsMatchedText();
+    void preciseIsOffUnlessAsked();
 };
 
 void CorvaneScanUnitTest::commandLine_data()
@@ -101,6 +102,18 @@ void CorvaneScanUnitTest::textReportNeverPrintsMatchedText()
              QStringLiteral("notes.txt: BLOCK, 1 detection\n"
                             "  SECRET_TOKEN CRITICAL BLOCK, 1 match at 3-23: AWS access key ID detected\n"));
     QVERIFY(report.find("AKIA") == std::string::npos);
+}
+
+void CorvaneScanUnitTest::preciseIsOffUnlessAsked()
+{
+    QVERIFY(!tools::parseCommandLine({ "a.txt" }).commandLine.precise);
+    const tools::CommandLineResult precise = tools::parseCommandLine({ "--precise", "a.txt" });
+    QVERIFY(precise.error.empty());
+    QVERIFY(precise.commandLine.precise);
+    QCOMPARE(precise.commandLine.inputs, std::vector<std::string> { "a.txt" });
+    QVERIFY(!tools::parseCommandLine({ "--", "--precise" }).commandLine.precise);
+    QCOMPARE(QString::fromStdString(tools::parseCommandLine({ "--precise=1" }).error),
+             QStringLiteral("option --precise takes no value"));
 }
 
 QTEST_GUILESS_MAIN(CorvaneScanUnitTest)

@@ -49,6 +49,34 @@ private slots:
         QCOMPARE(MainPageModel::pauseText(pause, now), text);
     }
 
+    void msUntilPauseTextChanges_data()
+    {
+        QTest::addColumn<qint64>("remainingMs"); // with `timed` false: until resumed
+        QTest::addColumn<bool>("timed");
+        QTest::addColumn<qint64>("wait");
+
+        constexpr qint64 MINUTE = 60000;
+        QTest::newRow("until resumed: nothing to count") << qint64(0) << false << qint64(0);
+        QTest::newRow("exactly 5 min: a minute to 4m") << 5 * MINUTE << true << MINUTE;
+        QTest::newRow("4 min 1 s: a second to 4m") << 4 * MINUTE + 1000 << true << qint64(1000);
+        QTest::newRow("1 ms: 1 ms to Resuming") << qint64(1) << true << qint64(1);
+        QTest::newRow("at the end time: nothing to count") << qint64(0) << true << qint64(0);
+        QTest::newRow("past the end time") << qint64(-5000) << true << qint64(0);
+    }
+
+    void msUntilPauseTextChanges()
+    {
+        QFETCH(qint64, remainingMs);
+        QFETCH(bool, timed);
+        QFETCH(qint64, wait);
+        const qint64 now = 1'800'000'000'000;
+        const PauseState pause = timed ? PauseState::until(now + remainingMs) : PauseState::untilResumed();
+        QCOMPARE(MainPageModel::msUntilPauseTextChanges(pause, now), wait);
+        // Once waited, the text reads differently.
+        if (wait > 0)
+            QVERIFY(MainPageModel::pauseText(pause, now + wait) != MainPageModel::pauseText(pause, now + wait - 1));
+    }
+
     void statusCard()
     {
         test::FakeClock clock;
@@ -83,6 +111,33 @@ private slots:
         QVERIFY(!model.active());
         QCOMPARE(model.heading(), QStringLiteral("Clipboard monitoring is not available on this desktop"));
         QCOMPARE(model.statusText(), QStringLiteral("Copied text is not checked in this session"));
+        QCOMPARE(model.clipboardNotice(), QString());
+    }
+
+    // The system's rule for the clipboard, as the monitor reports it: a refusal is the "not available"
+    // state with the system's reason; a system that asks keeps protection on and explains why.
+    void clipboardAccessOfTheSystem()
+    {
+        test::FakeClock clock;
+        core::AppState state(clock);
+        MainPageModel model(state, clock);
+        QSignalSpy changes(&model, &MainPageModel::changed);
+
+        state.setClipboardAccess({ {}, QStringLiteral("The system asks first") });
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(model.active());
+        QCOMPARE(model.heading(), QStringLiteral("Protection Active"));
+        QCOMPARE(model.clipboardNotice(), QStringLiteral("The system asks first"));
+
+        state.setClipboardAccess({ QStringLiteral("Refused: allow it in the settings"), {} });
+        QVERIFY(!model.active());
+        QCOMPARE(model.heading(), QStringLiteral("Clipboard monitoring is not available on this desktop"));
+        QCOMPARE(model.statusText(), QStringLiteral("Refused: allow it in the settings"));
+        QCOMPARE(model.clipboardNotice(), QString());
+
+        state.setClipboardAccess({});
+        QVERIFY(model.active());
+        QCOMPARE(model.statusText(), QStringLiteral("Monitoring clipboard for sensitive data"));
     }
 
     void actions()

@@ -166,13 +166,14 @@ private slots:
 
     void switches_data()
     {
-        QTest::addColumn<QString>("control"); // "protection", "localOnly" or "telemetry"
+        QTest::addColumn<QString>("control"); // "protection", "precise", "localOnly" or "telemetry"
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("before");
         QTest::addColumn<QString>("failingCall"); // "set" or "save", or empty
 
         const QList<std::pair<QString, QString>> controls {
             { QStringLiteral("protection"), QStringLiteral("protection_enabled") },
+            { QStringLiteral("precise"), QStringLiteral("precise_detection") },
             { QStringLiteral("localOnly"), QStringLiteral("local_only_mode") },
             { QStringLiteral("telemetry"), QStringLiteral("telemetry_enabled") },
         };
@@ -203,10 +204,13 @@ private slots:
         f.store.saved = f.store.contents;
         f.state.setProtectionEnabled(control == QStringLiteral("protection") ? before : true);
         f.state.setLocalOnlyMode(control == QStringLiteral("localOnly") && before);
+        f.state.setPreciseDetection(control == QStringLiteral("precise") && before);
         f.model.shown();
         const auto shownValue = [&] {
             if (control == QStringLiteral("protection"))
                 return f.model.protectionEnabled();
+            if (control == QStringLiteral("precise"))
+                return f.model.preciseDetection();
             if (control == QStringLiteral("localOnly"))
                 return f.model.localOnlyMode();
             return f.model.telemetryEnabled();
@@ -218,6 +222,8 @@ private slots:
         f.store.setManual(true);
         if (control == QStringLiteral("protection"))
             f.model.toggleProtection();
+        else if (control == QStringLiteral("precise"))
+            f.model.togglePreciseDetection();
         else if (control == QStringLiteral("localOnly"))
             f.model.toggleLocalOnlyMode();
         else
@@ -241,6 +247,8 @@ private slots:
             QVERIFY(f.state.protectionEnabled());
         if (control != QStringLiteral("localOnly"))
             QVERIFY(!f.state.localOnlyMode());
+        if (control != QStringLiteral("precise"))
+            QVERIFY(!f.state.preciseDetection());
     }
 
     void telemetryIsReadEachTimeThePageIsShown_data()
@@ -322,6 +330,24 @@ private slots:
         f.startAtLogin.enabled = true;
         f.model.shown();
         QTRY_VERIFY(f.model.startAtLogin() && f.model.startAtLoginError().isEmpty());
+    }
+
+    // What the system says of the state (a registration awaiting approval) shows with the switch,
+    // after a reading and after a change alike, and goes once the system says nothing more.
+    void startAtLoginNote()
+    {
+        Fixture f;
+        f.startAtLogin.enabled = true;
+        f.startAtLogin.note = QStringLiteral("Approve it there");
+        f.model.shown();
+        QTRY_COMPARE(f.model.startAtLoginNote(), QStringLiteral("Approve it there"));
+        QVERIFY(f.model.startAtLogin());
+
+        f.startAtLogin.note.clear();
+        f.model.toggleStartAtLogin();
+        QTRY_VERIFY(!f.model.startAtLogin());
+        QCOMPARE(f.model.startAtLoginNote(), QString());
+        QCOMPARE(f.model.startAtLoginError(), QString());
     }
 
     void telemetryListsAndVersion()

@@ -80,6 +80,8 @@ private slots:
             << QStringLiteral("default") << true << false << Permission::Granted << QString();
         QTest::newRow("undecided, the system refuses")
             << QStringLiteral("default") << false << false << Permission::Denied << QString();
+        QTest::newRow("no notification service")
+            << QStringLiteral("unavailable") << false << false << Permission::Unavailable << QString();
         QTest::newRow("the check fails")
             << QStringLiteral("granted") << true << true << Permission::Denied
             << QStringLiteral("Failed to check notification permission: Error: no notification service");
@@ -115,6 +117,7 @@ private slots:
             };
             row("granted") << control << QStringLiteral("granted") << Permission::Granted;
             row("denied") << control << QStringLiteral("denied") << Permission::Denied;
+            row("no service") << control << QStringLiteral("unavailable") << Permission::Unavailable;
             row("still undecided counts as denied") << control << QStringLiteral("default") << Permission::Denied;
             row("any other answer counts as denied") << control << QStringLiteral("prompt") << Permission::Denied;
             row("a failed request leaves the state") << control << QString() << Permission::Denied;
@@ -239,6 +242,22 @@ private slots:
             QCOMPARE(log.lines(), QStringList { QStringLiteral("Failed to save setup: Error: disk full") });
             QCOMPARE(f.model.mainButtonText(), QStringLiteral("Get Started"));
         }
+    }
+
+    // A desktop without a notification service: the page says so and the main button finishes the
+    // setup instead of asking again and again.
+    void withoutANotificationServiceTheSetupFinishes()
+    {
+        Fixture f;
+        f.showWith(QStringLiteral("unavailable"));
+        QVERIFY(!f.model.permissionGranted());
+        QCOMPARE(f.model.notificationsText(),
+                 QStringLiteral("No notification service: detections bring the window forward"));
+        QCOMPARE(f.model.mainButtonText(), QStringLiteral("Get Started"));
+        f.model.continueSetup();
+        QTRY_VERIFY(!f.state.isFirstRun());
+        QCOMPARE(f.state.currentPage(), AppState::PageId::Login);
+        QCOMPARE(f.notifications.calls.count(QStringLiteral("requestPermission")), 0);
     }
 
     void stateChangesOnlyAfterBothWrites()

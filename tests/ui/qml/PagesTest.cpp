@@ -5,11 +5,15 @@
 #include "engine/policy/DefaultRules.h"
 #include "support/PageHarness.h"
 
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace corvane;
 using core::AppState;
@@ -39,7 +43,7 @@ struct PauseCase
 };
 
 // A page in a given state, for the geometry cases.
-enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, ReviewOfALongText };
+enum class View { Setup, SignIn, SignInEmail, SignInCode, Main, Settings, Review, ReviewOfALongText };
 
 void open(PageHarness& h, View view)
 {
@@ -57,6 +61,9 @@ void open(PageHarness& h, View view)
         break;
     case View::Settings:
         h.state.setCurrentPage(AppState::PageId::Settings);
+        break;
+    case View::Review:
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
         break;
     case View::ReviewOfALongText: {
         const QString text = SEVERE_TEXT.repeated(12);
@@ -233,6 +240,45 @@ private slots:
         QCOMPARE(h.find(QStringLiteral("statBlocked"))->property("value").toString(), QStringLiteral("1"));
     }
 
+    // The system's rule for the clipboard, drawn: the notice of a system that asks under the status,
+    // and a refusal as the not-available state with the system's reason.
+    void mainPageShowsTheClipboardAccessOfTheSystem()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        QVERIFY(h.load());
+        QVERIFY(!h.find(QStringLiteral("clipboardNotice")));
+
+        h.state.setClipboardAccess({ {}, QStringLiteral("The system asks before each new copy is read") });
+        QTRY_COMPARE(h.textOf(QStringLiteral("clipboardNotice")),
+                     QStringLiteral("The system asks before each new copy is read"));
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+
+        h.state.setClipboardAccess({ QStringLiteral("Refused: allow it in the settings"), {} });
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")),
+                     QStringLiteral("Clipboard monitoring is not available on this desktop"));
+        QCOMPARE(h.textOf(QStringLiteral("statusText")), QStringLiteral("Refused: allow it in the settings"));
+        QVERIFY(!h.find(QStringLiteral("clipboardNotice")));
+    }
+
+    // Time passes with nothing else changing: the minutes are counted down, and at the end the pause
+    // is over.
+    void theMinutesOfATimedPauseCountDownWhileThePageShows()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        QVERIFY(h.load());
+        h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 40));
+        QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 5m"));
+        h.clock.now += 50;
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 4m"));
+        h.clock.now += 4 * MINUTE_MS - 20;
+        h.state.incrementStat(AppState::StatKey::Allowed); // a redraw for another reason re-reads the minutes
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 1m"));
+        h.clock.now += 20;
+        QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
+    }
+
     void theActiveDotPulsesAndThePausedOneIsStill()
     {
         PageHarness h;
@@ -316,6 +362,23 @@ private slots:
         QCOMPARE(h.state.currentDetection(), nullptr);
     }
 
+    // A detection notification's "Copy Safe" is the page's button: the redacted text on the
+    // clipboard, the statistic, "Copied!" and then the main page.
+    void theNotificationsCopySafeIsThePagesButton()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        h.state.setCurrentDetection(scan(SEVERE_TEXT), SEVERE_TEXT);
+        QVERIFY(h.load());
+        emit h.controller.copySafeRequested();
+        QTRY_COMPARE(h.clipboard.writes.size(), 1);
+        QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+        QCOMPARE(h.state.stats().sanitized, 1);
+        QTRY_COMPARE(h.find(QStringLiteral("copySafeButton"))->property("text").toString(), QStringLiteral("Copied!"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("statusCard")), 3000);
+        QCOMPARE(h.state.currentDetection(), nullptr);
+    }
+
     // Tab walks the controls in their order and Space presses the focused one.
     void theKeyboardReachesEveryControl()
     {
@@ -339,6 +402,183 @@ private slots:
         QTest::keyClick(&h.view(), Qt::Key_Space);
         QCOMPARE(h.state.pauseState(), PauseState::untilResumed());
         QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+    }
+
+    // Space, Return and Enter each press the focused control, whatever its kind: a button, a
+    // switch, a card, a link, a header button.
+    void everyKeyThatPressesAControl_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+
+        const struct
+        {
+            const char* name;
+            View view;
+            const char* control;
+        } controls[] = {
+            { "button", View::Main, "pause5MinButton" },
+            { "Copy Safe", View::Review, "copySafeButton" },
+            { "switch", View::Setup, "protectionSwitch" },
+            { "card", View::SignIn, "emailChoice" },
+            { "header button", View::Settings, "headerBackButton" },
+            { "link", View::Setup, "privacyLink" },
+        };
+        const struct
+        {
+            const char* name;
+            Qt::Key key;
+        } keys[] = { { "Space", Qt::Key_Space }, { "Return", Qt::Key_Return }, { "Enter", Qt::Key_Enter } };
+        for (const auto& c : controls)
+            for (const auto& k : keys)
+                QTest::addRow("%s, %s", c.name, k.name) << c.view << QString::fromLatin1(c.control) << int(k.key);
+    }
+
+    void everyKeyThatPressesAControl()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+
+        PageHarness h;
+        open(h, view);
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QQuickItem* item = h.find(control);
+        QVERIFY(item);
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(h.view().activeFocusItem(), item);
+        QTest::keyClick(&h.view(), Qt::Key(key));
+
+        if (control == QStringLiteral("pause5MinButton")) {
+            QCOMPARE(h.state.pauseState(), PauseState::until(h.clock.now + 5 * MINUTE_MS));
+        } else if (control == QStringLiteral("copySafeButton")) {
+            QCOMPARE(h.clipboard.writes.size(), 1);
+            QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
+            QCOMPARE(h.state.stats().sanitized, 1);
+        } else if (control == QStringLiteral("protectionSwitch")) {
+            QVERIFY(!h.models.setup()->protectionOn());
+        } else if (control == QStringLiteral("emailChoice")) {
+            QTRY_VERIFY(h.find(QStringLiteral("emailField")));
+        } else if (control == QStringLiteral("headerBackButton")) {
+            QCOMPARE(h.state.currentPage(), AppState::PageId::Main);
+        } else if (control == QStringLiteral("privacyLink")) {
+            QCOMPARE(h.links.asked, QStringList { PageHarness::WEBSITE + QStringLiteral("/privacy") });
+        }
+    }
+
+    // Escape on the review page leaves as the back arrow does, with the same count, wherever the
+    // focus is.
+    void escapeOnTheReviewPageIsTheBackArrow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focused"); // empty: nothing focused
+        QTest::addColumn<core::SessionStats>("stats");
+
+        QTest::newRow("a block, nothing focused") << SEVERE_TEXT << QString() << core::SessionStats { .blocked = 1 };
+        QTest::newRow("a block, Copy Safe focused")
+            << SEVERE_TEXT << QStringLiteral("copySafeButton") << core::SessionStats { .blocked = 1 };
+        QTest::newRow("a warning") << QStringLiteral("SSN: 219-09-9999") << QStringLiteral("keepOriginalButton")
+                                   << core::SessionStats { .warned = 1 };
+        QTest::newRow("allowed: nothing counted")
+            << EMAIL_TEXT << QStringLiteral("keepOriginalButton") << core::SessionStats {};
+    }
+
+    void escapeOnTheReviewPageIsTheBackArrow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, focused);
+        QFETCH(core::SessionStats, stats);
+
+        for (const bool byArrow : { true, false }) {
+            PageHarness h;
+            h.becomeRunning();
+            h.state.setCurrentDetection(scan(text), text);
+            QVERIFY(h.load());
+            h.view().requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+            if (!focused.isEmpty())
+                h.find(focused)->forceActiveFocus(Qt::TabFocusReason);
+            if (byArrow)
+                PageHarness::click(h.find(QStringLiteral("backButton")));
+            else
+                QTest::keyClick(&h.view(), Qt::Key_Escape);
+            QCOMPARE(h.state.currentDetection(), nullptr);
+            QCOMPARE(h.state.stats(), stats);
+            QVERIFY(h.clipboard.writes.isEmpty());
+            QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
+            // On the main page Escape does nothing.
+            QTest::keyClick(&h.view(), Qt::Key_Escape);
+            QCOMPARE(h.state.stats(), stats);
+        }
+    }
+
+    // The focus ring stands out by at least 3:1 from the control it surrounds and from the surface
+    // beside it, on every kind of surface: one of its two tones does. Measured on the drawn pixels
+    // at the middle of the control's top edge.
+    void theFocusRingContrastsWithEverySurface_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("filled"); // the control has a surface of its own (a link has none)
+
+        QTest::newRow("orange Get Started on cream") << View::Setup << QStringLiteral("setupMainButton") << true;
+        QTest::newRow("green switch track on a white card")
+            << View::Setup << QStringLiteral("protectionSwitch") << true;
+        QTest::newRow("link on cream") << View::Setup << QStringLiteral("privacyLink") << false;
+        QTest::newRow("green Copy Safe") << View::Review << QStringLiteral("copySafeButton") << true;
+        QTest::newRow("back arrow on the red band") << View::Review << QStringLiteral("backButton") << true;
+        QTest::newRow("header button on slate") << View::Main << QStringLiteral("settingsButton") << true;
+        QTest::newRow("choice card on cream") << View::SignIn << QStringLiteral("emailChoice") << true;
+        QTest::newRow("outline button on a white card") << View::Main << QStringLiteral("pause5MinButton") << true;
+    }
+
+    void theFocusRingContrastsWithEverySurface()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, control);
+        QFETCH(bool, filled);
+
+        PageHarness h;
+        open(h, view);
+        h.view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&h.view()));
+        QQuickItem* item = h.find(control);
+        QVERIFY(item);
+        PageHarness::scrollIntoView(item);
+        PageHarness::settle();
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const int x = int(box.center().x());
+        const int top = int(std::round(box.top()));
+        const QImage before = h.view().grabWindow();
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(item->property("visualFocus").toBool());
+        QTest::qWait(50);
+        const QImage after = h.view().grabWindow();
+
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QColor inner = after.pixelColor(x, top - 1);
+        const QColor outer = after.pixelColor(x, top - 3);
+        // The ring is drawn where nothing of the sort was before.
+        QVERIFY(before.pixelColor(x, top - 1) != inner || before.pixelColor(x, top - 3) != outer);
+        QList<QColor> surfaces { before.pixelColor(x, top - 7) };
+        if (filled)
+            surfaces.append(before.pixelColor(int(box.left()) + 4, int(box.center().y())));
+        for (const QColor& surface : surfaces) {
+            const double best = std::max(contrast(inner, surface), contrast(outer, surface));
+            QVERIFY2(best >= 3.0,
+                     qPrintable(QStringLiteral("ring %1/%2 on %3: %4:1")
+                                    .arg(inner.name(), outer.name(), surface.name())
+                                    .arg(best, 0, 'f', 2)));
+        }
     }
 
     void withoutSanitizedTextKeepOriginalSpansTheRow()
@@ -374,17 +614,22 @@ private slots:
                               << QStringList { QStringLiteral("settingsButton"), QStringLiteral("pauseButton"),
                                                QStringLiteral("pause5MinButton"), QStringLiteral("pause1HourButton"),
                                                QStringLiteral("openSettingsButton") };
-        QTest::newRow("settings, connected")
-            << 3 << QStringList { QStringLiteral("headerBackButton"),    QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("startAtLoginSwitch"),  QStringLiteral("syncButton"),
-                                  QStringLiteral("dashboardButton"),     QStringLiteral("disconnectButton"),
-                                  QStringLiteral("localOnlySwitch"),     QStringLiteral("telemetrySwitch"),
-                                  QStringLiteral("privacyPolicyButton"), QStringLiteral("logOutButton") };
+        QTest::newRow("settings, connected") << 3 << QStringList { QStringLiteral("headerBackButton"),
+                                                                   QStringLiteral("protectionSwitch"),
+                                                                   QStringLiteral("preciseDetectionSwitch"),
+                                                                   QStringLiteral("startAtLoginSwitch"),
+                                                                   QStringLiteral("syncButton"),
+                                                                   QStringLiteral("dashboardButton"),
+                                                                   QStringLiteral("disconnectButton"),
+                                                                   QStringLiteral("localOnlySwitch"),
+                                                                   QStringLiteral("telemetrySwitch"),
+                                                                   QStringLiteral("privacyPolicyButton"),
+                                                                   QStringLiteral("logOutButton") };
         QTest::newRow("settings, not connected")
-            << 4 << QStringList { QStringLiteral("headerBackButton"),   QStringLiteral("protectionSwitch"),
-                                  QStringLiteral("startAtLoginSwitch"), QStringLiteral("connectWorkspaceButton"),
-                                  QStringLiteral("localOnlySwitch"),    QStringLiteral("telemetrySwitch"),
-                                  QStringLiteral("privacyPolicyButton") };
+            << 4 << QStringList { QStringLiteral("headerBackButton"),       QStringLiteral("protectionSwitch"),
+                                  QStringLiteral("preciseDetectionSwitch"), QStringLiteral("startAtLoginSwitch"),
+                                  QStringLiteral("connectWorkspaceButton"), QStringLiteral("localOnlySwitch"),
+                                  QStringLiteral("telemetrySwitch"),        QStringLiteral("privacyPolicyButton") };
     }
 
     void tabOrder()
@@ -584,10 +829,19 @@ private slots:
         PageHarness::click(h.find(QStringLiteral("codeChoice")));
         QTRY_VERIFY(h.find(QStringLiteral("codeField")));
         QTRY_COMPARE(h.view().activeFocusItem(), h.find(QStringLiteral("codeField")));
+        // Focused and empty, the centred field still shows its placeholder.
+        const auto placeholderShown = [&] {
+            QQuickItem* placeholder
+                = h.find(QStringLiteral("codeField"))->findChild<QQuickItem*>(QStringLiteral("placeholder"));
+            return placeholder && placeholder->isVisible()
+                && placeholder->property("text").toString() == QStringLiteral("ABC123");
+        };
+        QVERIFY(placeholderShown());
 
         for (char key : std::string_view("ab c12x"))
             QTest::keyClick(&h.view(), key);
         QCOMPARE(h.textOf(QStringLiteral("codeField")), QStringLiteral("AB C12"));
+        QVERIFY(!placeholderShown());
         QVERIFY(h.find(QStringLiteral("connectButton"))->isEnabled());
 
         QTest::keyClick(&h.view(), Qt::Key_Return);
@@ -634,6 +888,47 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(h.state.protectionEnabled(), writeFails);
         QCOMPARE(toggle->property("checked").toBool(), writeFails);
+    }
+
+    // The "Precise Detection" row of the Protection card: its switch stores the key first, then the
+    // monitor's next scan finds what only Precise Detection finds, and "Copy Safe" redacts it.
+    void preciseDetectionSwitchReachesTheScansAndTheReview()
+    {
+        PageHarness h;
+        h.becomeRunning();
+        h.state.setCurrentPage(AppState::PageId::Settings);
+        QVERIFY(h.load());
+        const auto textShown = [&](const QString& text) {
+            const auto items = h.root()->findChildren<QQuickItem*>();
+            return std::any_of(items.begin(), items.end(), [&](QQuickItem* item) {
+                return item->isVisible() && item->property("text").toString() == text;
+            });
+        };
+        QVERIFY(textShown(QStringLiteral("Precise Detection")));
+        QVERIFY(textShown(QStringLiteral("Check numbers and keys before warning, and find more kinds of secrets")));
+        QQuickItem* toggle = h.find(QStringLiteral("preciseDetectionSwitch"));
+        QVERIFY(toggle);
+        QVERIFY(!toggle->property("checked").toBool());
+        QVERIFY(!h.store.saved.contains(QStringLiteral("precise_detection")));
+
+        PageHarness::click(toggle);
+        QTRY_VERIFY(h.state.preciseDetection());
+        QCOMPARE(h.store.saved.value(QStringLiteral("precise_detection")), QJsonValue(true));
+        QVERIFY(toggle->property("checked").toBool());
+
+        // Only Precise Detection finds these: an IBAN (FINANCIAL), a card in groups (ID_NUMBER) and
+        // an AWS key ID of temporary credentials (SECRET_TOKEN, CRITICAL BLOCK: a notification).
+        const QString text
+            = QStringLiteral("pay GB82 WEST 1234 5698 7654 32 by 4111 1111 1111 1111, key ASIAY34FZKBOKMUTVV7A");
+        h.clipboard.content = text;
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("detectionHeader")), 5000);
+        QCOMPARE(h.textOf(QStringLiteral("issueCount")), QStringLiteral("3 issues found in clipboard"));
+        QTRY_COMPARE(h.notifications.sent.size(), 1);
+        PageHarness::click(h.find(QStringLiteral("copySafeButton")));
+        QTRY_COMPARE(h.clipboard.writes.size(), 1);
+        QCOMPARE(h.clipboard.writes.first(),
+                 QStringLiteral("pay [REDACTED_IBAN] by [REDACTED_CREDIT_CARD], key [REDACTED_AWS_KEY]"));
+        QCOMPARE(h.state.stats().sanitized, 1);
     }
 
     // "Start at Login" shows the system's state when the page opens; a failed change leaves the

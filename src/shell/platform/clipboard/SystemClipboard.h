@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::shell {
@@ -17,6 +18,10 @@ struct SystemClipboard
     std::unique_ptr<core::ClipboardFacility> facility;
     // Why this desktop's clipboard cannot be watched at all; empty when it can.
     QString unavailableReason;
+    // Called as the program quits: hands a text the program owns to the session's clipboard manager
+    // where the clipboard has that convention (X11), so the user's copy outlives the program. Null
+    // elsewhere.
+    std::function<void()> handOverAtQuit = {};
 };
 
 SystemClipboard openSystemClipboard();

@@ -53,6 +53,12 @@ T.AbstractButton {
     rightPadding: metrics.padding
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    // The accessibility "Press" does what a click does; a control not shown is not in the tree.
+    Accessible.onPressAction: control.clicked()
+    Accessible.ignored: !visible
     opacity: enabled ? 1 : 0.5
     scale: variant === "default" && pressed ? 0.98 : 1
     font.family: Theme.fontFamily

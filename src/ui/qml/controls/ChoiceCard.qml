@@ -19,6 +19,12 @@ T.AbstractButton {
     padding: 16
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    // The accessibility "Press" does what a click does; a control not shown is not in the tree.
+    Accessible.onPressAction: control.clicked()
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.name: title
 

@@ -21,5 +21,9 @@ Rectangle {
         font.weight: Theme.weightMedium
         lineHeight: Theme.lineSmall
         lineHeightMode: Text.FixedHeight
+
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
     }
 }

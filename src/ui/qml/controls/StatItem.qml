@@ -15,6 +15,11 @@ Rectangle {
     radius: Theme.radiusTile
     color: Theme.slate5
 
+    // Read as one text, the label with its number.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: item.label + ": " + item.value
+    Accessible.ignored: !visible
+
     ColumnLayout {
         id: column
 

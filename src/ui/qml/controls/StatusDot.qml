@@ -14,6 +14,10 @@ Rectangle {
     implicitWidth: 10
     implicitHeight: 10
     radius: 5
+    // The state in words, for those who cannot see the colour.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: status === "active" ? "Status: active" : status === "paused" ? "Status: paused" : "Status: inactive"
+    Accessible.ignored: !visible
     color: status === "active" ? Theme.success : status === "paused" ? Theme.orange : Theme.dotInactive
 
     PulseAnimation {

@@ -17,4 +17,9 @@ Text {
     lineHeightMode: Text.FixedHeight
     verticalAlignment: Text.AlignVCenter
     wrapMode: Text.Wrap
+
+    // Every shown text is read out; titles and headings as headings.
+    Accessible.role: textStyle === "body" || textStyle === "note" ? Accessible.StaticText : Accessible.Heading
+    Accessible.name: text
+    Accessible.ignored: !visible
 }

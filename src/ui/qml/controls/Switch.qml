@@ -4,21 +4,29 @@ import Corvane
 
 // An on/off switch that holds no state of its own: it draws `checked` and, when clicked, asks its
 // owner for the opposite through `checkedChange`. Until the owner changes `checked`, it stays as
-// drawn.
-T.AbstractButton {
+// drawn. It is a checkable check box underneath whose next state is always its present one (a
+// click changes nothing by itself), so the accessibility tree shows a check box with its checked
+// state: Qt 6.4 has no switch role, and gives any button that is not checkable the push button's.
+T.CheckBox {
     id: control
 
     signal checkedChange(bool checked)
 
-    checkable: false
+    checkable: true
+    nextCheckState: function() { return checkState }
     hoverEnabled: enabled
     focusPolicy: Qt.StrongFocus
+    // Enter and Return press the focused control as Space does.
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    // The accessibility "Press" does what a click does; a control not shown is not in the tree.
+    Accessible.onPressAction: control.clicked()
+    Accessible.ignored: !visible
+    Accessible.onToggleAction: control.clicked()
     implicitWidth: 44
     implicitHeight: 24
     opacity: enabled ? 1 : 0.5
 
-    // Qt 6.4 has no switch role: a check box with its checked state is the nearest.
-    Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: checked
 

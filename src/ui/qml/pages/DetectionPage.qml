@@ -12,6 +12,13 @@ Rectangle {
 
     color: Theme.cream
 
+    // Escape leaves as the back arrow does, counting the same, wherever the focus is.
+    Shortcut {
+        sequence: "Escape"
+        enabled: page.visible && page.detection.hasDetection
+        onActivated: page.detection.back()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -120,6 +127,9 @@ Rectangle {
                             readonly property var colors: Theme.severityColors(modelData.severity)
 
                             objectName: "categoryChip"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: chip.modelData.label + " (" + chip.modelData.matchCount + ")"
+                            Accessible.ignored: !visible
                             implicitWidth: chipRow.implicitWidth + 24
                             implicitHeight: chipRow.implicitHeight + 12
                             radius: height / 2
@@ -205,6 +215,9 @@ Rectangle {
                             font.pixelSize: Theme.textBase
                             lineHeight: Theme.lineBase
                             lineHeightMode: Text.FixedHeight
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            Accessible.ignored: !visible
                         }
 
                         TextMetrics {
@@ -383,6 +396,9 @@ Rectangle {
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.textSmall
                                         font.weight: Theme.weightMedium
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: text
+                                        Accessible.ignored: !visible
                                     }
                                 }
                             }

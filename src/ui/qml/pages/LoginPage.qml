@@ -126,6 +126,8 @@ PageFrame {
                         id: emailField
 
                         objectName: "emailField"
+                        Accessible.name: "Email address"
+                        Accessible.description: placeholderText
                         Layout.fillWidth: true
                         placeholderText: "you@company.com"
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -247,6 +249,8 @@ PageFrame {
 
                 TextInputField {
                     objectName: "codeField"
+                    Accessible.name: "Connect code"
+                    Accessible.description: placeholderText
                     Layout.fillWidth: true
                     topPadding: 12
                     bottomPadding: 12

@@ -9,6 +9,16 @@ PageFrame {
 
     required property MainPageModel main
 
+    // Counts a timed pause's minutes down while the page shows (the state does not change on its own
+    // as time passes).
+    Timer {
+        interval: Math.max(1, page.main.msUntilPauseTextChanges)
+        running: page.main.msUntilPauseTextChanges > 0 && page.visible && page.Window.window !== null
+                 && page.Window.window.visible
+        repeat: true
+        onTriggered: page.main.refresh()
+    }
+
     HeaderBar {
         Layout.fillWidth: true
 
@@ -55,6 +65,13 @@ PageFrame {
                         objectName: "statusText"
                         Layout.fillWidth: true
                         text: page.main.statusText
+                    }
+
+                    StyledText {
+                        objectName: "clipboardNotice"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: page.main.clipboardNotice
                     }
                 }
             }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The settings: protection and start at login, the workspace and local-only mode, anonymous
+// The settings: protection, precise detection and start at login, the workspace and local-only mode, anonymous
 // statistics, and about.
 // Every switch shows the stored value (Start at Login the system's); a click asks the model, which
 // writes first.
@@ -56,6 +56,19 @@ PageFrame {
                     }
                 }
 
+                SettingRow {
+                    Layout.fillWidth: true
+                    title: "Precise Detection"
+                    note: "Check numbers and keys before warning, and find more kinds of secrets"
+
+                    Switch {
+                        objectName: "preciseDetectionSwitch"
+                        checked: page.settings.preciseDetection
+                        Accessible.name: "Precise Detection"
+                        onCheckedChange: page.settings.togglePreciseDetection()
+                    }
+                }
+
                 // The system's own state, read when the page opens; a failed change says why below.
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -64,7 +77,7 @@ PageFrame {
                     SettingRow {
                         Layout.fillWidth: true
                         title: "Start at Login"
-                        note: "Open Corvane in the tray when you sign in"
+                        note: page.settings.startAtLoginNote || "Open Corvane in the tray when you sign in"
 
                         Switch {
                             objectName: "startAtLoginSwitch"

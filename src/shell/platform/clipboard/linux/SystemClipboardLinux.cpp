@@ -14,8 +14,12 @@ SystemClipboard openSystemClipboard()
     const QString platform = QGuiApplication::platformName();
     QString whyNot;
     if (platform == u"xcb") {
-        if (auto x11 = X11Clipboard::connect(&whyNot))
-            return { std::make_unique<BackendClipboard>(std::move(x11)), {} };
+        if (auto x11 = X11Clipboard::connect(&whyNot)) {
+            X11Clipboard* connection = x11.get(); // owned by the facility, which outlives the call
+            return { std::make_unique<BackendClipboard>(std::move(x11)), {}, [connection] {
+                        connection->handOverToManager();
+                    } };
+        }
         // Qt's own clipboard still sees the X11 selection, reading it on the GUI thread.
         qWarning().noquote()
             << QStringLiteral("The X11 clipboard connection failed (%1); using Qt's clipboard").arg(whyNot);

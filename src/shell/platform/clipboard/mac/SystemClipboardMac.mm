@@ -6,7 +6,7 @@ namespace corvane::shell {
 
 SystemClipboard openSystemClipboard()
 {
-    return { std::make_unique<BackendClipboard>(std::make_unique<MacPasteboard>()), {} };
+    return { std::make_unique<BackendClipboard>(std::make_unique<MacPasteboard>()), {}, {} };
 }
 
 } // namespace corvane::shell

@@ -5,7 +5,7 @@ namespace corvane::shell {
 
 SystemClipboard openSystemClipboard()
 {
-    return { std::make_unique<QtClipboard>(), {} };
+    return { std::make_unique<QtClipboard>(), {}, {} };
 }
 
 } // namespace corvane::shell

@@ -268,6 +268,8 @@ public:
     const QString& protocolName() const { return m_protocolName; }
     wl_display* display() const { return m_display; }
     quint64 changeCount() const { return m_changeCount.load(std::memory_order_acquire); }
+    // GUI thread.
+    void setChangeListener(std::function<void()> listener) { m_changes.setListener(std::move(listener)); }
     bool usable() const { return m_wakeFd >= 0; }
 
     void start()
@@ -312,6 +314,7 @@ protected:
         if (types)
             m_selectionTypes = *types;
         m_changeCount.fetch_add(1, std::memory_order_acq_rel);
+        m_changes.announce(m_context.get());
     }
 
     // Worker thread: a program asks for our text through `fd`.
@@ -650,6 +653,8 @@ private:
     const QString m_protocolName;
     wl_display* const m_display;
     wl_registry* m_registry;
+    // Declared before the context, so it outlives the announcements queued there.
+    ChangeAnnouncer m_changes;
     // Lives on the GUI thread and receives the completions; destroyed after the thread has ended,
     // it takes undelivered completions with it.
     std::unique_ptr<QObject> m_context;
@@ -830,6 +835,11 @@ QString WaylandClipboard::protocolName() const
 quint64 WaylandClipboard::changeCount() const
 {
     return m_worker->changeCount();
+}
+
+void WaylandClipboard::setChangeListener(std::function<void()> listener)
+{
+    m_worker->setChangeListener(std::move(listener));
 }
 
 void WaylandClipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)

@@ -39,6 +39,7 @@ public:
     QString protocolName() const;
 
     quint64 changeCount() const override;
+    void setChangeListener(std::function<void()> listener) override;
     void readText(qsizetype limit, core::Completion<ClipboardText> done) override;
     void writeText(const QString& text, core::Completion<void> done) override;
 

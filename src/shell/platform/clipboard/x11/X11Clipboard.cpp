@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -112,19 +113,22 @@ struct X11Clipboard::Worker
     std::optional<SteadyClock::time_point> nextDeadline() const;
     void connectionLost();
     bool isRingProperty(xcb_atom_t atom) const;
+    void startHandOver(std::promise<HandOver> done);
+    void finishHandOver(HandOver outcome);
 
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = XCB_WINDOW_NONE;
     uint8_t xfixesFirstEvent = 0;
     struct
     {
-        xcb_atom_t clipboard, targets, utf8String, textPlainUtf8, incr;
+        xcb_atom_t clipboard, targets, utf8String, textPlainUtf8, incr, clipboardManager, saveTargets, saveProperty;
         std::array<xcb_atom_t, PROPERTY_RING_SIZE> ring;
     } atoms {};
     std::array<xcb_atom_t, 3> textTargets {};
 
     std::atomic<quint64> changeCount { 0 };
-    QObject guiContext; // receives the completions on the GUI thread; its end drops those not yet run
+    ChangeAnnouncer changes; // declared before the context, so it outlives the calls queued there
+    QObject guiContext;      // receives the completions on the GUI thread; its end drops those not yet run
 
     int wakeFd = -1;
     std::mutex mutex;
@@ -137,6 +141,9 @@ struct X11Clipboard::Worker
     bool reading = false;
     int nextRingProperty = 0;
     bool owning = false;
+    // The hand-over to the clipboard manager under way, with its deadline.
+    std::optional<std::promise<HandOver>> handOver;
+    SteadyClock::time_point handOverDeadline;
     QString ownedText;
     QByteArray ownedUtf8;
     std::vector<Send> sends;
@@ -191,6 +198,9 @@ bool X11Clipboard::Worker::open(QString* whyNot)
     atoms.utf8String = internAtom(connection, "UTF8_STRING");
     atoms.textPlainUtf8 = internAtom(connection, "text/plain;charset=utf-8");
     atoms.incr = internAtom(connection, "INCR");
+    atoms.clipboardManager = internAtom(connection, "CLIPBOARD_MANAGER");
+    atoms.saveTargets = internAtom(connection, "SAVE_TARGETS");
+    atoms.saveProperty = internAtom(connection, "CORVANE_SAVE_TARGETS");
     for (int i = 0; i < PROPERTY_RING_SIZE; ++i)
         atoms.ring[static_cast<size_t>(i)] = internAtom(connection, ("CORVANE_SELECTION_" + std::to_string(i)).c_str());
     textTargets = { atoms.utf8String, atoms.textPlainUtf8, XCB_ATOM_STRING };
@@ -279,8 +289,10 @@ void X11Clipboard::Worker::dispatch(xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
     if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard)
+        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard) {
             changeCount.fetch_add(1, std::memory_order_relaxed);
+            changes.announce(&guiContext);
+        }
         return;
     }
     switch (type) {
@@ -341,6 +353,11 @@ void X11Clipboard::Worker::convert()
 
 void X11Clipboard::Worker::onSelectionNotify(const xcb_selection_notify_event_t& event)
 {
+    if (event.requestor == window && event.selection == atoms.clipboardManager && event.target == atoms.saveTargets) {
+        // The manager has fetched what it wanted (or says it could not: no property).
+        finishHandOver(event.property == XCB_ATOM_NONE ? HandOver::Refused : HandOver::Done);
+        return;
+    }
     if (event.requestor != window || event.selection != atoms.clipboard)
         return;
     Read* read = reading ? &reads.front() : nullptr;
@@ -584,6 +601,8 @@ void X11Clipboard::Worker::endSend(std::vector<Send>::iterator send)
 
 void X11Clipboard::Worker::expire(SteadyClock::time_point now)
 {
+    if (handOver && now >= handOverDeadline)
+        finishHandOver(HandOver::TimedOut);
     if (reading) {
         const Read& read = reads.front();
         if (now >= read.stepDeadline || now >= read.deadline)
@@ -599,10 +618,42 @@ void X11Clipboard::Worker::expire(SteadyClock::time_point now)
     }
 }
 
+void X11Clipboard::Worker::startHandOver(std::promise<HandOver> done)
+{
+    if (handOver) {
+        done.set_value(HandOver::Refused); // one at a time
+        return;
+    }
+    if (lost || !owning) {
+        done.set_value(HandOver::NothingOwned);
+        return;
+    }
+    const auto manager = own(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atoms.clipboardManager), nullptr));
+    if (!manager || manager->owner == XCB_WINDOW_NONE) {
+        done.set_value(HandOver::NoManager);
+        return;
+    }
+    handOver = std::move(done);
+    handOverDeadline = SteadyClock::now() + milliseconds(X11Clipboard::HAND_OVER_TIMEOUT_MS);
+    xcb_convert_selection(connection, window, atoms.clipboardManager, atoms.saveTargets, atoms.saveProperty,
+                          XCB_CURRENT_TIME);
+}
+
+void X11Clipboard::Worker::finishHandOver(HandOver outcome)
+{
+    if (!handOver)
+        return;
+    handOver->set_value(outcome);
+    handOver.reset();
+}
+
 std::optional<SteadyClock::time_point> X11Clipboard::Worker::nextDeadline() const
 {
     std::optional<SteadyClock::time_point> next;
     const auto consider = [&next](SteadyClock::time_point t) { next = next ? std::min(*next, t) : t; };
+    if (handOver)
+        consider(handOverDeadline);
     if (reading) {
         consider(reads.front().stepDeadline);
         consider(reads.front().deadline);
@@ -615,6 +666,7 @@ std::optional<SteadyClock::time_point> X11Clipboard::Worker::nextDeadline() cons
 void X11Clipboard::Worker::connectionLost()
 {
     lost = true;
+    finishHandOver(HandOver::TimedOut);
     owning = false;
     sends.clear();
     reading = false;
@@ -644,6 +696,11 @@ quint64 X11Clipboard::changeCount() const
     return m_worker->changeCount.load(std::memory_order_relaxed);
 }
 
+void X11Clipboard::setChangeListener(std::function<void()> listener)
+{
+    m_worker->changes.setListener(std::move(listener));
+}
+
 void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
 {
     Worker* worker = m_worker.get();
@@ -659,6 +716,20 @@ void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> don
         worker->reads.push_back(std::move(read));
         worker->startNextRead();
     });
+}
+
+X11Clipboard::HandOver X11Clipboard::handOverToManager()
+{
+    std::promise<HandOver> promise;
+    std::future<HandOver> answer = promise.get_future();
+    Worker* worker = m_worker.get();
+    worker->post([worker, promise = std::make_shared<std::promise<HandOver>>(std::move(promise))]() mutable {
+        worker->startHandOver(std::move(*promise));
+    });
+    // The worker's own deadline ends the wait; the margin covers a worker busy with a large send.
+    if (answer.wait_for(milliseconds(HAND_OVER_TIMEOUT_MS + 1000)) != std::future_status::ready)
+        return HandOver::TimedOut;
+    return answer.get();
 }
 
 void X11Clipboard::writeText(const QString& text, core::Completion<void> done)

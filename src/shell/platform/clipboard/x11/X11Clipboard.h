@@ -15,6 +15,10 @@
 //   INCR included, until another client takes the selection. A requestor that stops taking INCR
 //   chunks is dropped after SEND_TIMEOUT_MS; the thread never blocks on it.
 // - The only blocking calls on the worker are round trips to the X server itself.
+// - At quit, `handOverToManager` gives a text we own to the session's clipboard manager (the ICCCM
+//   convention: convert CLIPBOARD_MANAGER to SAVE_TARGETS, then serve the manager's requests), so
+//   the user's copy outlives the program. It is the one call that blocks the calling thread, for
+//   at most HAND_OVER_TIMEOUT_MS.
 
 #include "shell/platform/clipboard/ClipboardBackend.h"
 
@@ -28,6 +32,9 @@ public:
     static constexpr int READ_TIMEOUT_MS = 1000;
     static constexpr int READ_TOTAL_MS = 5000;
     static constexpr int SEND_TIMEOUT_MS = 5000;
+    static constexpr int HAND_OVER_TIMEOUT_MS = 2000;
+
+    enum class HandOver { Done, NothingOwned, NoManager, Refused, TimedOut };
 
     // Connects to the display named by DISPLAY; null, with the reason in `whyNot`, when there is no
     // display or it lacks the XFixes extension.
@@ -35,8 +42,12 @@ public:
     ~X11Clipboard() override;
 
     quint64 changeCount() const override;
+    void setChangeListener(std::function<void()> listener) override;
     void readText(qsizetype limit, core::Completion<ClipboardText> done) override;
     void writeText(const QString& text, core::Completion<void> done) override;
+
+    // Blocks until the manager has taken our text, or it is clear that it will not.
+    HandOver handOverToManager();
 
 private:
     struct Worker;

@@ -16,7 +16,8 @@
 #endif
 
 // Shows our notifications also while the program is the active application; without a delegate the
-// centre silently drops them then, which is exactly when a copy has just happened.
+// centre silently drops them then, which is exactly when a copy has just happened. They are kept in
+// Notification Center too (the list), as those that arrive while another program is in front.
 @interface CorvaneNotificationPresenter : NSObject <UNUserNotificationCenterDelegate>
 @end
 
@@ -28,10 +29,12 @@
     (void)center;
     (void)notification;
     if (@available(macOS 11.0, *)) {
-        completionHandler(UNNotificationPresentationOptionBanner | UNNotificationPresentationOptionSound);
+        completionHandler(UNNotificationPresentationOptionBanner | UNNotificationPresentationOptionList
+                          | UNNotificationPresentationOptionSound);
     } else {
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdeprecated-declarations"
+        // Before macOS 11 the alert option is the banner and the list in one.
         completionHandler(UNNotificationPresentationOptionAlert | UNNotificationPresentationOptionSound);
 #pragma clang diagnostic pop
     }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -174,6 +175,29 @@ private slots:
         QCOMPARE(m_clipboard->changeCount(), count);
         copy(QStringLiteral("second"));
         QVERIFY(m_clipboard->changeCount() > count);
+    }
+
+    // A copy is announced on this thread with the counter already moved; reads announce nothing.
+    void aCopyIsAnnounced()
+    {
+        int announced = 0;
+        quint64 countAtAnnouncement = 0;
+        QThread* thread = nullptr;
+        m_clipboard->setChangeListener([&] {
+            ++announced;
+            countAtAnnouncement = m_clipboard->changeCount();
+            thread = QThread::currentThread();
+        });
+        const quint64 before = m_clipboard->changeCount();
+        copy(QStringLiteral("announced"));
+        QTRY_VERIFY_WITH_TIMEOUT(announced >= 1, WAIT_MS);
+        QVERIFY(countAtAnnouncement > before);
+        QCOMPARE(thread, QThread::currentThread());
+        const int afterCopy = announced;
+        QVERIFY(read().ok());
+        QTest::qWait(300);
+        QCOMPARE(announced, afterCopy);
+        m_clipboard->setChangeListener(nullptr);
     }
 
     void anEmptyClipboardHoldsNoText()

@@ -6,12 +6,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace corvane;
 using shell::ClipboardText;
@@ -87,6 +93,127 @@ QByteArray pasteWithXclip(const QString& target = QStringLiteral("UTF8_STRING"))
     return xclip.readAllStandardOutput();
 }
 
+// A clipboard manager as the ICCCM convention has it, on an X connection and a thread of its own: it
+// owns CLIPBOARD_MANAGER; asked to convert that to SAVE_TARGETS, it fetches the clipboard's
+// UTF8_STRING from its owner, takes the clipboard and serves the text itself, then answers the
+// request. `answers` false: it owns the name and never answers.
+class FakeClipboardManager
+{
+public:
+    explicit FakeClipboardManager(bool answers)
+        : m_answers(answers)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        m_manager = atom("CLIPBOARD_MANAGER");
+        m_saveTargets = atom("SAVE_TARGETS");
+        m_clipboard = atom("CLIPBOARD");
+        m_utf8 = atom("UTF8_STRING");
+        m_targets = atom("TARGETS");
+        m_property = atom("FAKE_MANAGER_TEXT");
+        xcb_set_selection_owner(m_connection, m_window, m_manager, XCB_CURRENT_TIME);
+        // A round trip: the server has made us the manager before anyone asks who it is.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~FakeClipboardManager()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    void notify(const xcb_selection_request_event_t& request, bool done)
+    {
+        xcb_selection_notify_event_t event {};
+        event.response_type = XCB_SELECTION_NOTIFY;
+        event.time = request.time;
+        event.requestor = request.requestor;
+        event.selection = request.selection;
+        event.target = request.target;
+        event.property = done ? request.property : xcb_atom_t(XCB_ATOM_NONE);
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<char*>(&event));
+        xcb_flush(m_connection);
+    }
+
+    void run()
+    {
+        xcb_selection_request_event_t saving {};
+        bool isSaving = false;
+        while (!m_stop) {
+            xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST) {
+                const auto& request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if (request.selection == m_manager && request.target == m_saveTargets) {
+                    if (m_answers) {
+                        saving = request;
+                        isSaving = true;
+                        xcb_convert_selection(m_connection, m_window, m_clipboard, m_utf8, m_property,
+                                              XCB_CURRENT_TIME);
+                        xcb_flush(m_connection);
+                    }
+                } else if (request.selection == m_clipboard) {
+                    // Serving the saved text, as the clipboard's owner now.
+                    if (request.target == m_targets) {
+                        const xcb_atom_t offered[] = { m_targets, m_utf8 };
+                        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                            XCB_ATOM_ATOM, 32, 2, offered);
+                    } else {
+                        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                            m_utf8, 8, uint32_t(m_saved.size()), m_saved.constData());
+                    }
+                    notify(request, true);
+                }
+            } else if (type == XCB_SELECTION_NOTIFY && isSaving) {
+                const auto& answer = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
+                if (answer.selection == m_clipboard && answer.property != XCB_ATOM_NONE) {
+                    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                        m_connection,
+                        xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                        nullptr);
+                    if (reply)
+                        m_saved = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                             xcb_get_property_value_length(reply));
+                    std::free(reply);
+                    xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
+                }
+                notify(saving, answer.property != XCB_ATOM_NONE);
+                isSaving = false;
+            }
+            std::free(event);
+        }
+    }
+
+    bool m_answers;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_atom_t m_manager = XCB_ATOM_NONE, m_saveTargets = XCB_ATOM_NONE, m_clipboard = XCB_ATOM_NONE,
+               m_utf8 = XCB_ATOM_NONE, m_targets = XCB_ATOM_NONE, m_property = XCB_ATOM_NONE;
+    QByteArray m_saved; // the manager thread's only
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
 const QStringList XCLIP_IN
     = { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet"), QStringLiteral("-i") };
 const QStringList XSEL_IN = { QStringLiteral("--clipboard"), QStringLiteral("--input"), QStringLiteral("--nodetach") };
@@ -129,6 +256,72 @@ private slots:
         QCOMPARE(read.value().tooLarge, tooLarge);
         QCOMPARE(read.value().text, tooLarge ? text.left(LIMIT + 1) : text);
         QCOMPARE(read.value().changeCount, clipboard->changeCount());
+    }
+
+    // Another program's copy is announced on this thread, once for the copy however many events
+    // it took, and with the counter already moved; our reads announce nothing.
+    void anotherProgramsCopyIsAnnounced()
+    {
+        auto clipboard = connectOrFail();
+        int announced = 0;
+        quint64 countAtAnnouncement = 0;
+        QThread* thread = nullptr;
+        clipboard->setChangeListener([&] {
+            ++announced;
+            countAtAnnouncement = clipboard->changeCount();
+            thread = QThread::currentThread();
+        });
+        const quint64 before = clipboard->changeCount();
+        Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "announced", *clipboard);
+        QTRY_COMPARE(announced, 1);
+        QVERIFY(countAtAnnouncement > before);
+        QCOMPARE(thread, QThread::currentThread());
+        QVERIFY(readNow(*clipboard).ok());
+        QTest::qWait(300);
+        QCOMPARE(announced, 1);
+        Copy second(m_dir, QStringLiteral("xsel"), XSEL_IN, "again", *clipboard);
+        QTRY_COMPARE(announced, 2);
+        clipboard->setChangeListener(nullptr);
+    }
+
+    // At quit the text we own goes to the clipboard manager, which serves it once we are gone;
+    // without a manager, with nothing owned, or with a manager that never answers, the hand-over
+    // says so and returns (the last within its timeout).
+    void handOverToTheClipboardManager_data()
+    {
+        QTest::addColumn<QString>("manager"); // "answers", "silent" or "none"
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("a manager takes our text")
+            << QStringLiteral("answers") << true << int(X11Clipboard::HandOver::Done);
+        QTest::newRow("no manager runs") << QStringLiteral("none") << true << int(X11Clipboard::HandOver::NoManager);
+        QTest::newRow("another program's copy is not ours to hand over")
+            << QStringLiteral("answers") << false << int(X11Clipboard::HandOver::NothingOwned);
+        QTest::newRow("a manager that never answers")
+            << QStringLiteral("silent") << true << int(X11Clipboard::HandOver::TimedOut);
+    }
+
+    void handOverToTheClipboardManager()
+    {
+        QFETCH(QString, manager);
+        QFETCH(bool, owned);
+        QFETCH(int, outcome);
+        std::optional<FakeClipboardManager> running;
+        if (manager != u"none")
+            running.emplace(manager == u"answers");
+        auto clipboard = connectOrFail();
+        const QString text = QStringLiteral("deploy with [REDACTED_AWS_KEY] today \u00e9");
+        QVERIFY(writeNow(*clipboard, text).ok());
+        std::optional<Copy> other;
+        if (!owned)
+            other.emplace(m_dir, QStringLiteral("xclip"), XCLIP_IN, "theirs", *clipboard);
+        QCOMPARE(int(clipboard->handOverToManager()), outcome);
+        clipboard.reset();
+        if (outcome == int(X11Clipboard::HandOver::Done))
+            QCOMPARE(QString::fromUtf8(pasteWithXclip()), text); // served by the manager now
+        if (!owned)
+            QCOMPARE(pasteWithXclip(), QByteArray("theirs"));
+        running.reset();
     }
 
     void noTextIsAFailure_data()

@@ -1,0 +1,5 @@
+#pragma once
+
+// See ../Block.h.
+
+#include "../Block.h"
