@@ -31,7 +31,11 @@ class CopyingClipboard final : public core::ClipboardFacility
 public:
     QString text;
 
-    void readClipboardText(core::Completion<QString> done) override { done(QString(text.constData(), text.size())); }
+    void readClipboardText(qsizetype limit, core::Completion<core::ClipboardText> done) override
+    {
+        const bool tooLarge = text.size() > limit;
+        done(core::ClipboardText { QString(text.constData(), tooLarge ? limit + 1 : text.size()), tooLarge, {} });
+    }
     void writeClipboardText(const QString& written, core::Completion<void> done) override
     {
         text = written;

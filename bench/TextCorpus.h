@@ -13,7 +13,7 @@
 // secrets). Adversarial texts aim at one catalogue row each: long runs that a backtracking matcher
 // re-reads from many start positions, keywords whose tail never completes, a required literal
 // planted at the very end so that a literal prefilter cannot rule the row out. Hostile texts pair
-// with the hostile custom patterns of HostilePattern.h.
+// with the hostile custom patterns of HostilePatterns.h. Each kind has its file in corpus/.
 
 #include <cstddef>
 #include <string>

@@ -14,10 +14,10 @@
 #include "core/BuildConfig.h"
 #include "engine/regex/Regex.h"
 #include "shell/app/ProcessHardening.h"
+#include "shell/app/QtPlatformChoice.h"
 #include "shell/app/QuitOnSignals.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/app/SingleInstance.h"
-#include "shell/platform/clipboard/QtPlatformChoice.h"
 
 #include <QApplication>
 #include <QQmlEngineExtensionPlugin>

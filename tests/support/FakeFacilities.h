@@ -80,14 +80,18 @@ public:
                 (*held)();
     }
 
-    void readClipboardText(Completion<QString> done) override
+    void readClipboardText(qsizetype limit, Completion<core::ClipboardText> done) override
     {
         ++reads;
-        defer([this, done = std::move(done)] {
-            if (content)
-                done(*content);
-            else
+        defer([this, limit, begun = counter, done = std::move(done)] {
+            if (!content) {
                 done(Failure::error(QStringLiteral("The clipboard holds no text")));
+                return;
+            }
+            core::ClipboardText read { *content, content->size() > limit, begun };
+            if (read.tooLarge)
+                read.text.truncate(limit + 1);
+            done(std::move(read));
         });
     }
 

@@ -111,24 +111,27 @@ void ClipboardMonitor::checkClipboard()
 void ClipboardMonitor::performScan(bool force, ScanCallback done)
 {
     m_isScanning = true;
+    // A read that fails tells no counter of its own: the one before the read stands for it.
     const std::optional<quint64> changeCount = m_clipboard.changeCount();
     m_clipboard.readClipboardText(
-        [self = shared_from_this(), force, changeCount, done = std::move(done)](Outcome<QString> read) {
-            if (changeCount)
-                self->m_lastRead = LastRead { *changeCount, read.ok() ? std::nullopt : std::optional(read.failure()) };
+        MAX_CLIPBOARD_CHARS,
+        [self = shared_from_this(), force, changeCount, done = std::move(done)](Outcome<ClipboardText> read) {
+            const std::optional<quint64> readCount = read.ok() ? read.value().changeCount : changeCount;
+            if (readCount)
+                self->m_lastRead = LastRead { *readCount, read.ok() ? std::nullopt : std::optional(read.failure()) };
             if (read.ok())
                 self->m_lastFailureText.reset();
             if (!read.ok()) {
                 self->fail(read.failure(), done);
                 return;
             }
-            const QString& text = read.value();
+            const QString& text = read.value().text;
             if (text.isEmpty() || (!force && text == self->m_lastClipboardContent)) {
                 self->finishScan(nullptr, done);
                 return;
             }
             self->m_lastClipboardContent = text;
-            if (text.size() > MAX_CLIPBOARD_CHARS) {
+            if (read.value().tooLarge) {
                 try {
                     self->m_callbacks.onTooLarge();
                 } catch (const std::exception& exception) {

@@ -25,14 +25,26 @@ struct ClipboardAccess
     bool operator==(const ClipboardAccess&) const = default;
 };
 
+// One read of the clipboard's plain text, with what the facility knows about it.
+struct ClipboardText
+{
+    // The text, or its first `limit` + 1 code units when it is longer than the limit.
+    QString text;
+    // The clipboard's text is longer than the limit; `text` is a prefix of it.
+    bool tooLarge = false;
+    // The value of `changeCount` when the read began; empty for a clipboard without a counter.
+    std::optional<quint64> changeCount;
+};
+
 class ClipboardFacility
 {
 public:
     virtual ~ClipboardFacility() = default;
 
-    // The clipboard's current plain text. Fails when the clipboard holds no text (an image only, or
+    // The clipboard's current plain text, stopping at `limit` + 1 UTF-16 code units (a 100 MB text
+    // costs no more than a 200 KB one). Fails when the clipboard holds no text (an image only, or
     // nothing at all); the empty text is a value.
-    virtual void readClipboardText(Completion<QString> done) = 0;
+    virtual void readClipboardText(qsizetype limit, Completion<ClipboardText> done) = 0;
     // Replaces the clipboard's content with `text` as plain text.
     virtual void writeClipboardText(const QString& text, Completion<void> done) = 0;
     // A counter that moves whenever the clipboard's content may have changed, for a clipboard that

@@ -198,10 +198,10 @@ GuardedClipboard::GuardedClipboard(ClipboardFacility& clipboard, const Permissio
 {
 }
 
-void GuardedClipboard::readClipboardText(Completion<QString> done)
+void GuardedClipboard::readClipboardText(qsizetype limit, Completion<ClipboardText> done)
 {
     guarded(m_guard, CLIPBOARD, QStringLiteral("read-text"), std::move(done),
-            [&](auto d) { m_clipboard.readClipboardText(std::move(d)); });
+            [&](auto d) { m_clipboard.readClipboardText(limit, std::move(d)); });
 }
 
 void GuardedClipboard::writeClipboardText(const QString& text, Completion<void> done)

@@ -59,7 +59,7 @@ class GuardedClipboard final : public ClipboardFacility
 public:
     GuardedClipboard(ClipboardFacility& clipboard, const PermissionGuard& guard);
 
-    void readClipboardText(Completion<QString> done) override;
+    void readClipboardText(qsizetype limit, Completion<ClipboardText> done) override;
     void writeClipboardText(const QString& text, Completion<void> done) override;
     // Tells nothing of the content, so it needs no permission.
     std::optional<quint64> changeCount() const override { return m_clipboard.changeCount(); }

@@ -230,11 +230,10 @@ private slots:
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("record"); // what the call leaves in the fake when it gets through
 
-        QTest::newRow("clipboard read") << QStringLiteral("clipboard:read-text")
-                                        << Call([](Fixture& f, core::Completion<void> done) {
-                                               f.guardedClipboard.readClipboardText(settle<QString>(std::move(done)));
-                                           })
-                                        << QStringLiteral("clipboard read");
+        QTest::newRow("clipboard read") << QStringLiteral(
+            "clipboard:read-text") << Call([](Fixture& f, core::Completion<void> done) {
+            f.guardedClipboard.readClipboardText(100, settle<core::ClipboardText>(std::move(done)));
+        }) << QStringLiteral("clipboard read");
         QTest::newRow("clipboard write") << QStringLiteral(
             "clipboard:write-text") << Call([](Fixture& f, core::Completion<void> done) {
             f.guardedClipboard.writeClipboardText(QStringLiteral("new"), std::move(done));

@@ -1,4 +1,4 @@
-// Runs the macOS code against GNUstep: MacPasteboard, unchanged, against GNUstep's pasteboard server
+// Runs the macOS code against GNUstep: MacClipboard, unchanged, against GNUstep's pasteboard server
 // (gpbs), with the dispatch stand-in as its queue and a Qt event loop as the GUI thread; and
 // MacLoginItem and the notification presenter against stand-ins of the services they call.
 // run-mac-driver.sh starts the server.
@@ -13,7 +13,7 @@
 // that keeps the documented states and refuses to unregister what it does not have.
 
 #include "shell/platform/MacLoginItem.h"
-#include "shell/platform/clipboard/mac/MacPasteboard.h"
+#include "shell/platform/clipboard/mac/MacClipboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,7 +39,7 @@
 using corvane::core::Failure;
 using corvane::core::Outcome;
 using corvane::shell::ClipboardText;
-using corvane::shell::MacPasteboard;
+using corvane::shell::MacClipboard;
 
 // Qt declares these on Apple systems only (see ../QStringNSString.h).
 QString QString::fromNSString(const NSString* string)
@@ -309,7 +309,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 }
 
 // Lets the queue settle: a read of the change count after a refresh the queue has served.
-void settle(MacPasteboard& pasteboard)
+void settle(MacClipboard& pasteboard)
 {
     pasteboard.changeCount();
     QThread::msleep(50);
@@ -323,11 +323,11 @@ struct Completions
     bool offGuiThread = false;
 };
 
-Outcome<ClipboardText> read(MacPasteboard& pasteboard, qsizetype limit, Completions* completions = nullptr)
+Outcome<ClipboardText> read(MacClipboard& pasteboard, qsizetype limit, Completions* completions = nullptr)
 {
     std::shared_ptr<std::optional<Outcome<ClipboardText>>> result
         = std::make_shared<std::optional<Outcome<ClipboardText>>>();
-    pasteboard.readText(limit, [result, completions](Outcome<ClipboardText> outcome) {
+    pasteboard.readClipboardText(limit, [result, completions](Outcome<ClipboardText> outcome) {
         if (completions) {
             ++completions->count;
             completions->offGuiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
@@ -339,17 +339,17 @@ Outcome<ClipboardText> read(MacPasteboard& pasteboard, qsizetype limit, Completi
     return **result;
 }
 
-Outcome<void> write(MacPasteboard& pasteboard, const QString& text)
+Outcome<void> write(MacClipboard& pasteboard, const QString& text)
 {
     std::shared_ptr<std::optional<Outcome<void>>> result = std::make_shared<std::optional<Outcome<void>>>();
-    pasteboard.writeText(text, [result](Outcome<void> outcome) { *result = std::move(outcome); });
+    pasteboard.writeClipboardText(text, [result](Outcome<void> outcome) { *result = std::move(outcome); });
     if (!waitFor([&] { return result->has_value(); }))
         return Failure::error(QStringLiteral("(the driver waited in vain)"));
     return **result;
 }
 
 // A write that succeeds within a few attempts, while the server recovers from a stuck owner.
-bool writeSoon(MacPasteboard& pasteboard, const QString& text)
+bool writeSoon(MacClipboard& pasteboard, const QString& text)
 {
     for (int attempt = 1; attempt <= 30; ++attempt) {
         if (write(pasteboard, text).ok()) {
@@ -392,11 +392,11 @@ struct SilentOwner
 
 void changeCounts()
 {
-    MacPasteboard pasteboard;
+    MacClipboard pasteboard;
     settle(pasteboard);
-    const quint64 before = pasteboard.changeCount();
+    const std::optional<quint64> before = pasteboard.changeCount();
     CHECK(write(pasteboard, QStringLiteral("ours")).ok());
-    const quint64 afterOurs = pasteboard.changeCount(); // the write refreshed the count
+    const std::optional<quint64> afterOurs = pasteboard.changeCount(); // the write refreshed the count
     CHECK(afterOurs > before);
     CHECK(copyFromAnotherProgram(QStringLiteral("text"), QStringLiteral("theirs")));
     settle(pasteboard);
@@ -408,7 +408,7 @@ void changeCounts()
 
 void sizeLimitInUtf16Units()
 {
-    MacPasteboard pasteboard;
+    MacClipboard pasteboard;
     const qsizetype limit = 1000;
     const QString pair = QStringLiteral("\U0001F511"); // two code units
     struct Case
@@ -442,7 +442,7 @@ void sizeLimitInUtf16Units()
 
 void imageOnly()
 {
-    MacPasteboard pasteboard;
+    MacClipboard pasteboard;
     CHECK(copyFromAnotherProgram(QStringLiteral("image")));
     settle(pasteboard);
     CHECK(messageOf(read(pasteboard, 100)) == corvane::shell::noTextMessage());
@@ -450,19 +450,19 @@ void imageOnly()
 
 void interleavedOperations()
 {
-    MacPasteboard pasteboard;
+    MacClipboard pasteboard;
     std::vector<int> order;
     bool offGuiThread = false;
     bool wrongText = false;
     for (int i = 0; i < 300; ++i) {
         if (i % 2 == 0) {
-            pasteboard.writeText(QString::number(i), [&, i](Outcome<void> outcome) {
+            pasteboard.writeClipboardText(QString::number(i), [&, i](Outcome<void> outcome) {
                 order.push_back(i);
                 offGuiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
                 wrongText |= !outcome.ok();
             });
         } else {
-            pasteboard.readText(100, [&, i](Outcome<ClipboardText> outcome) {
+            pasteboard.readClipboardText(100, [&, i](Outcome<ClipboardText> outcome) {
                 order.push_back(i);
                 offGuiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
                 wrongText |= !outcome.ok() || outcome.value().text != QString::number(i - 1);
@@ -486,10 +486,10 @@ void deletionWithOperationsPending()
 {
     int completions = 0;
     {
-        MacPasteboard pasteboard;
+        MacClipboard pasteboard;
         for (int i = 0; i < 20; ++i) {
-            pasteboard.writeText(QStringLiteral("pending"), [&](Outcome<void>) { ++completions; });
-            pasteboard.readText(100, [&](Outcome<ClipboardText>) { ++completions; });
+            pasteboard.writeClipboardText(QStringLiteral("pending"), [&](Outcome<void>) { ++completions; });
+            pasteboard.readClipboardText(100, [&](Outcome<ClipboardText>) { ++completions; });
         }
     }
     QElapsedTimer timer;
@@ -505,7 +505,7 @@ void deletionWithOperationsPending()
 // dropped, a read queued behind it never touches the pasteboard, and the GUI thread never waits.
 void readTimeout()
 {
-    MacPasteboard pasteboard;
+    MacClipboard pasteboard;
     auto owner = std::make_unique<SilentOwner>();
     settle(pasteboard);
     const int readsBefore = g_stringReads;
@@ -514,11 +514,11 @@ void readTimeout()
     std::optional<Outcome<ClipboardText>> second;
     QElapsedTimer timer;
     timer.start();
-    pasteboard.readText(100, [&](Outcome<ClipboardText> outcome) {
+    pasteboard.readClipboardText(100, [&](Outcome<ClipboardText> outcome) {
         ++stuck.count;
         CHECK(messageOf(outcome) == corvane::shell::readTimedOutMessage());
     });
-    pasteboard.readText(100, [&](Outcome<ClipboardText> outcome) {
+    pasteboard.readClipboardText(100, [&](Outcome<ClipboardText> outcome) {
         ++queued.count;
         second = std::move(outcome);
     });
@@ -546,7 +546,7 @@ void readTimeout()
 // goes on.
 void exceptionFailsTheRead()
 {
-    MacPasteboard pasteboard(10000);
+    MacClipboard pasteboard(10000);
     auto owner = std::make_unique<SilentOwner>();
     settle(pasteboard);
     const Outcome<ClipboardText> outcome = read(pasteboard, 100);
@@ -561,7 +561,7 @@ void exceptionFailsTheRead()
 void accessRefused()
 {
     g_accessBehavior = NSPasteboardAccessBehaviorAlwaysDeny;
-    MacPasteboard pasteboard;
+    MacClipboard pasteboard;
     CHECK(copyFromAnotherProgram(QStringLiteral("text"), QStringLiteral("secret")));
     settle(pasteboard);
     CHECK(pasteboard.access().deniedReason == corvane::shell::pasteboardDeniedMessage());
@@ -583,7 +583,7 @@ void accessAsks()
         std::printf("    behaviour %ld\n", static_cast<long>(behavior));
         g_accessBehavior = behavior;
         CHECK(copyFromAnotherProgram(QStringLiteral("text"), QStringLiteral("from before the start")));
-        MacPasteboard pasteboard;
+        MacClipboard pasteboard;
         settle(pasteboard);
         CHECK(pasteboard.access().deniedReason.isEmpty());
         CHECK(pasteboard.access().askNotice == corvane::shell::pasteboardAsksNotice());

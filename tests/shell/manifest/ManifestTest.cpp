@@ -73,7 +73,7 @@ private slots:
         const Manifest& m = loaded.value();
 
         QCOMPARE(m.productName, QStringLiteral("Corvane"));
-        QCOMPARE(m.version, QStringLiteral("1.0.0"));
+        QCOMPARE(m.version, QStringLiteral(CORVANE_PROJECT_VERSION));
         QVERIFY(m.identifier.endsWith(QLatin1String(".desktop")));
         QCOMPARE(m.windows.size(), size_t(1));
         QVERIFY(!m.window(u"settings"));

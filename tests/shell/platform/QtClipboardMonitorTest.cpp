@@ -3,12 +3,14 @@
 
 #include "core/monitor/ClipboardMonitor.h"
 #include "engine/policy/DefaultRules.h"
-#include "shell/platform/QtClipboard.h"
+#include "shell/platform/clipboard/qt/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+
+#include <optional>
 
 using namespace corvane;
 
@@ -64,6 +66,50 @@ private slots:
         QCOMPARE(reports.detectedTexts, QStringList { copied });
         tick(*monitor);
         QCOMPARE(reports.scans, 1);
+    }
+
+    // A read stops at the limit as a backend's does: a longer text comes back as its first
+    // limit + 1 code units and says so, and the monitor reports it without scanning it.
+    void aReadStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("the limit exactly") << QStringLiteral("abcde") << false;
+        QTest::newRow("one unit more") << QStringLiteral("abcdef") << true;
+        QTest::newRow("far more") << QString(1000, u'x') << true;
+        QTest::newRow("the empty text") << QString() << false;
+    }
+
+    void aReadStopsAtTheLimit()
+    {
+        QFETCH(QString, copied);
+        QFETCH(bool, tooLarge);
+        constexpr qsizetype LIMIT = 5;
+        shell::QtClipboard clipboard;
+        QGuiApplication::clipboard()->setText(copied);
+        std::optional<core::Outcome<core::ClipboardText>> read;
+        clipboard.readClipboardText(LIMIT, [&](core::Outcome<core::ClipboardText> outcome) { read = outcome; });
+        QTRY_VERIFY(read.has_value());
+        QVERIFY(read->ok());
+        QCOMPARE(read->value().tooLarge, tooLarge);
+        QCOMPARE(read->value().text, copied.left(LIMIT + 1));
+        QVERIFY(!read->value().changeCount);
+    }
+
+    void aTextOverTheMonitorsLimitIsReportedUnscanned()
+    {
+        shell::QtClipboard clipboard;
+        Reports reports;
+        int tooLarge = 0;
+        core::MonitorCallbacks callbacks = reports.callbacks();
+        callbacks.onTooLarge = [&] { ++tooLarge; };
+        auto monitor = core::createClipboardMonitor(clipboard, std::move(callbacks));
+        QGuiApplication::clipboard()->setText(
+            QStringLiteral("ghp_0123456789abcdefghijABCDEFGHIJ012345 ").repeated(core::MAX_CLIPBOARD_CHARS / 41 + 1));
+        tick(*monitor);
+        QCOMPARE(tooLarge, 1);
+        QCOMPARE(reports.scans, 0);
+        QVERIFY(reports.detectedTexts.isEmpty());
     }
 
     void clipboardWithoutTextIsAnError_data()

@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("main") << false << false << AppState::PageId::Main << QStringLiteral("statusHeading")
                               << QStringLiteral("Protection Active");
         QTest::newRow("settings") << false << false << AppState::PageId::Settings << QStringLiteral("versionTag")
-                                  << QStringLiteral("v1.0.0");
+                                  << QStringLiteral("v" CORVANE_PROJECT_VERSION);
         QTest::newRow("login") << false << false << AppState::PageId::Login << QStringLiteral("localModeButton")
                                << QStringLiteral("Continue without signing in (local mode)");
     }

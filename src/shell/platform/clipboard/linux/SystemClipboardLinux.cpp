@@ -1,6 +1,5 @@
-#include "shell/platform/QtClipboard.h"
-#include "shell/platform/clipboard/BackendClipboard.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/clipboard/qt/QtClipboard.h"
 #include "shell/platform/clipboard/wayland/WaylandClipboard.h"
 #include "shell/platform/clipboard/x11/X11Clipboard.h"
 
@@ -16,9 +15,7 @@ SystemClipboard openSystemClipboard()
     if (platform == u"xcb") {
         if (auto x11 = X11Clipboard::connect(&whyNot)) {
             X11Clipboard* connection = x11.get(); // owned by the facility, which outlives the call
-            return { std::make_unique<BackendClipboard>(std::move(x11)), {}, [connection] {
-                        connection->handOverToManager();
-                    } };
+            return { std::move(x11), {}, [connection] { connection->handOverToManager(); } };
         }
         // Qt's own clipboard still sees the X11 selection, reading it on the GUI thread.
         qWarning().noquote()
@@ -27,7 +24,7 @@ SystemClipboard openSystemClipboard()
     }
     if (platform == u"wayland") {
         if (auto wayland = WaylandClipboard::connect(&whyNot))
-            return { std::make_unique<BackendClipboard>(std::move(wayland)), {} };
+            return { std::move(wayland), {} };
         // Qt's clipboard follows the selection only while one of our windows has the focus.
         return {
             std::make_unique<QtClipboard>(),

@@ -1,12 +1,11 @@
-#include "shell/platform/clipboard/BackendClipboard.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
-#include "shell/platform/clipboard/mac/MacPasteboard.h"
+#include "shell/platform/clipboard/mac/MacClipboard.h"
 
 namespace corvane::shell {
 
 SystemClipboard openSystemClipboard()
 {
-    return { std::make_unique<BackendClipboard>(std::make_unique<MacPasteboard>()), {}, {} };
+    return { std::make_unique<MacClipboard>(), {}, {} };
 }
 
 } // namespace corvane::shell

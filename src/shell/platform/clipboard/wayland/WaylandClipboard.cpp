@@ -1,32 +1,28 @@
 #include "shell/platform/clipboard/wayland/WaylandClipboard.h"
 
+#include "shell/platform/clipboard/ClipboardWorker.h"
+
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QByteArray>
-#include <QObject>
 
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace corvane::shell {
@@ -235,24 +231,21 @@ std::optional<Globals> listGlobals(DisplayConnection& connection, QString* whyNo
 
 } // namespace
 
-// The worker: the thread, its loop, the reads and the transfers of our text. The protocol's
+// The worker: the Wayland side of the loop, the reads and the transfers of our text. The protocol's
 // objects live in the DataControlWorker below.
-class WaylandClipboard::Worker
+class WaylandClipboard::Worker : public ClipboardWorker
 {
 public:
     Worker(wl_display* display, wl_registry* registry, const char* protocolName)
         : m_protocolName(QString::fromUtf8(protocolName))
         , m_display(display)
         , m_registry(registry)
-        , m_context(std::make_unique<QObject>())
-        , m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
     }
 
-    virtual ~Worker()
+    ~Worker() override
     {
         // The thread is stopped; what is still queued is dropped without completing.
-        closeDescriptor(m_wakeFd);
         closeDescriptor(m_readFd);
         for (Send& send : m_sends)
             closeDescriptor(send.fd);
@@ -267,39 +260,11 @@ public:
 
     const QString& protocolName() const { return m_protocolName; }
     wl_display* display() const { return m_display; }
-    quint64 changeCount() const { return m_changeCount.load(std::memory_order_acquire); }
-    // GUI thread.
-    void setChangeListener(std::function<void()> listener) { m_changes.setListener(std::move(listener)); }
-    bool usable() const { return m_wakeFd >= 0; }
-
-    void start()
-    {
-        m_thread = std::thread([this] { run(); });
-    }
-
-    // Ends the thread; the subclass destroys its protocol objects after this.
-    void stop()
-    {
-        m_stopping.store(true);
-        wake();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // GUI thread: queue the operations.
-    void read(qsizetype limit, core::Completion<ClipboardText> done)
-    {
-        post([this, limit, done = std::move(done)]() mutable {
-            m_pendingReads.push_back(PendingRead { limit, std::move(done) });
-            startNextRead();
-        });
-    }
-
     void write(const QString& text, core::Completion<void> done)
     {
         post([this, text = std::make_shared<const QByteArray>(text.toUtf8()), done = std::move(done)]() mutable {
-            if (!m_lostReason.isEmpty())
-                return complete<void>(std::move(done), core::Failure::error(m_lostReason));
+            if (isLost())
+                return complete<void>(std::move(done), core::Failure::error(lostReason()));
             m_ownText = std::move(text);
             takeSelection();
             confirmOnceSeen(std::move(done));
@@ -313,8 +278,7 @@ protected:
         m_selectionTypes.reset();
         if (types)
             m_selectionTypes = *types;
-        m_changeCount.fetch_add(1, std::memory_order_acq_rel);
-        m_changes.announce(m_context.get());
+        ClipboardWorker::selectionChanged();
     }
 
     // Worker thread: a program asks for our text through `fd`.
@@ -337,12 +301,6 @@ protected:
     wl_seat* m_seat = nullptr;
 
 private:
-    struct PendingRead
-    {
-        qsizetype limit = 0;
-        core::Completion<ClipboardText> done;
-    };
-
     struct Send
     {
         int fd = -1;
@@ -359,34 +317,9 @@ private:
 
     struct ActiveRead
     {
-        PendingRead request;
-        quint64 changeCount = 0;
         TextCollector collector;
         SteadyClock::time_point deadline;
     };
-
-    void post(std::function<void()> command)
-    {
-        {
-            const std::lock_guard lock(m_commandsMutex);
-            m_commands.push_back(std::move(command));
-        }
-        wake();
-    }
-
-    void wake() const
-    {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
-    }
-
-    // Hands `outcome` to `done` on the GUI thread; dropped if the backend is destroyed first.
-    template <typename T> void complete(core::Completion<T> done, core::Outcome<T> outcome)
-    {
-        QMetaObject::invokeMethod(
-            m_context.get(), [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
-            Qt::QueuedConnection);
-    }
 
     // Completes a write once the compositor has handled every request sent so far (a sync round
     // trip), or with a failure if the connection is lost first.
@@ -411,37 +344,21 @@ private:
         m_unconfirmedWrites.erase(write);
     }
 
-    void run()
+    // A reader that closes its end makes our writes fail with EPIPE instead of ending the program;
+    // the signal stays pending on this thread and is taken back after each EPIPE.
+    void threadStarted() override
     {
-        // A reader that closes its end makes our writes fail with EPIPE instead of ending the
-        // program; the signal stays pending on this thread and is taken back after each EPIPE.
         sigset_t pipeSignal;
         sigemptyset(&pipeSignal);
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-
-        while (!m_stopping.load()) {
-            runCommands();
-            pollOnce();
-        }
     }
 
-    void runCommands()
-    {
-        std::deque<std::function<void()>> commands;
-        {
-            const std::lock_guard lock(m_commandsMutex);
-            commands.swap(m_commands);
-        }
-        for (auto& command : commands)
-            command();
-    }
-
-    void pollOnce()
+    void serve() override
     {
         bool preparedRead = false;
         bool flushPending = false;
-        if (m_lostReason.isEmpty()) {
+        if (!isLost()) {
             if (wl_display_dispatch_pending(m_display) < 0)
                 return connectionLost(QStringLiteral("the Wayland connection was lost"));
             if (wl_display_flush(m_display) < 0) {
@@ -456,7 +373,7 @@ private:
         }
 
         std::vector<pollfd> fds;
-        fds.push_back(pollfd { m_wakeFd, POLLIN, 0 });
+        fds.push_back(pollfd { wakeFd(), POLLIN, 0 });
         const auto displaySlot = fds.size();
         if (preparedRead)
             fds.push_back(
@@ -468,7 +385,7 @@ private:
         for (const Send& send : m_sends)
             fds.push_back(pollfd { send.fd, POLLOUT, 0 });
 
-        const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs());
+        const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs(nextDeadline()));
 
         if (preparedRead) {
             if (ready > 0 && (fds[displaySlot].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
@@ -482,10 +399,6 @@ private:
             expireTimeouts();
             return;
         }
-        if (fds[0].revents & POLLIN) {
-            uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = ::read(m_wakeFd, &count, sizeof count);
-        }
         // The sends first: their indices follow the list as it was polled.
         for (std::size_t i = m_sends.size(); i-- > 0;) {
             if (fds[sendsSlot + i].revents != 0)
@@ -496,60 +409,45 @@ private:
         expireTimeouts();
     }
 
-    int pollTimeoutMs() const
+    std::optional<SteadyClock::time_point> nextDeadline() const
     {
         std::optional<SteadyClock::time_point> next;
         if (m_read)
-            next = m_read->deadline;
-        for (const Send& send : m_sends) {
-            const auto giveUp = send.lastProgress + STALLED_SEND_TIMEOUT;
-            if (!next || giveUp < *next)
-                next = giveUp;
-        }
-        if (!next)
-            return -1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - SteadyClock::now()).count();
-        return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
+            consider(next, m_read->deadline);
+        for (const Send& send : m_sends)
+            consider(next, send.lastProgress + STALLED_SEND_TIMEOUT);
+        return next;
     }
 
     void expireTimeouts()
     {
         const auto now = SteadyClock::now();
         if (m_read && now >= m_read->deadline)
-            finishRead(core::Failure::error(readTimedOutMessage()));
+            endRead(core::Failure::error(readTimedOutMessage()));
         for (std::size_t i = m_sends.size(); i-- > 0;) {
             if (now >= m_sends[i].lastProgress + STALLED_SEND_TIMEOUT)
                 endSend(i);
         }
     }
 
-    void startNextRead()
+    void beginRead(const Read& read) override
     {
-        while (!m_read && !m_pendingReads.empty()) {
-            PendingRead request = std::move(m_pendingReads.front());
-            m_pendingReads.pop_front();
-            if (!m_lostReason.isEmpty()) {
-                complete<ClipboardText>(std::move(request.done), core::Failure::error(m_lostReason));
-                continue;
-            }
-            const char* type = chooseTextType();
-            if (!type) {
-                complete<ClipboardText>(std::move(request.done), core::Failure::error(noTextMessage()));
-                continue;
-            }
-            int ends[2];
-            if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) < 0) {
-                complete<ClipboardText>(std::move(request.done),
-                                        core::Failure::error(systemError("cannot make a pipe")));
-                continue;
-            }
-            receive(type, ends[1]);
-            ::close(ends[1]); // the compositor has its own copy once the request is flushed
-            m_readFd = ends[0];
-            const qsizetype limit = request.limit;
-            m_read.emplace(ActiveRead { std::move(request), changeCount(), TextCollector(limit),
-                                        SteadyClock::now() + READ_TIMEOUT });
-        }
+        const char* type = chooseTextType();
+        if (!type)
+            return finishRead(core::Failure::error(noTextMessage()));
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) < 0)
+            return finishRead(core::Failure::error(systemError("cannot make a pipe")));
+        receive(type, ends[1]);
+        ::close(ends[1]); // the compositor has its own copy once the request is flushed
+        m_readFd = ends[0];
+        m_read.emplace(ActiveRead { TextCollector(read.limit), SteadyClock::now() + READ_TIMEOUT });
+    }
+
+    void readEnded() override
+    {
+        closeDescriptor(m_readFd);
+        m_read.reset();
     }
 
     const char* chooseTextType() const
@@ -571,32 +469,26 @@ private:
             const ssize_t got = ::read(m_readFd, chunk, sizeof chunk);
             if (got > 0) {
                 if (!m_read->collector.append(chunk, got))
-                    return finishRead(std::nullopt); // past the limit: the rest is not needed
+                    return endRead(std::nullopt); // past the limit: the rest is not needed
                 continue;
             }
             if (got == 0)
-                return finishRead(std::nullopt, true /* the owner closed the pipe */);
+                return endRead(std::nullopt, true /* the owner closed the pipe */);
             if (errno == EINTR)
                 continue;
             if (errno != EAGAIN)
-                finishRead(core::Failure::error(systemError("clipboard read failed")));
+                endRead(core::Failure::error(systemError("clipboard read failed")));
             return;
         }
     }
 
-    void finishRead(std::optional<core::Failure> failure, bool ownerFinished = false)
+    // Ends the read in progress with `failure`, or with what it collected.
+    void endRead(std::optional<core::Failure> failure, bool ownerFinished = false)
     {
-        closeDescriptor(m_readFd);
-        ActiveRead read = std::move(*m_read);
-        m_read.reset();
-        if (failure) {
-            complete<ClipboardText>(std::move(read.request.done), std::move(*failure));
-        } else {
-            ClipboardText text = read.collector.finish(ownerFinished);
-            text.changeCount = read.changeCount;
-            complete<ClipboardText>(std::move(read.request.done), std::move(text));
-        }
-        startNextRead();
+        if (failure)
+            finishRead(std::move(*failure));
+        else
+            finishRead(m_read->collector.finish(ownerFinished));
     }
 
     void continueSend(std::size_t index)
@@ -636,40 +528,20 @@ private:
         while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) { }
     }
 
-    void connectionLost(const QString& reason)
+    void onConnectionLost() override
     {
-        if (!m_lostReason.isEmpty())
-            return;
-        m_lostReason = reason;
         m_selectionTypes.reset();
-        if (m_read)
-            finishRead(core::Failure::error(reason));
-        startNextRead(); // fails what is still queued
         // Their callbacks stay until the end, and complete nothing more if they still come.
         for (UnconfirmedWrite& write : m_unconfirmedWrites)
-            complete<void>(std::exchange(write.done, nullptr), core::Failure::error(reason));
+            complete<void>(std::exchange(write.done, nullptr), core::Failure::error(lostReason()));
     }
 
     const QString m_protocolName;
     wl_display* const m_display;
     wl_registry* m_registry;
-    // Declared before the context, so it outlives the announcements queued there.
-    ChangeAnnouncer m_changes;
-    // Lives on the GUI thread and receives the completions; destroyed after the thread has ended,
-    // it takes undelivered completions with it.
-    std::unique_ptr<QObject> m_context;
-    int m_wakeFd;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping { false };
-    std::atomic<quint64> m_changeCount { 0 };
-
-    std::mutex m_commandsMutex;
-    std::deque<std::function<void()>> m_commands;
 
     // Worker thread only, from here on.
-    QString m_lostReason;
     std::optional<std::vector<QByteArray>> m_selectionTypes;
-    std::deque<PendingRead> m_pendingReads;
     std::optional<ActiveRead> m_read;
     int m_readFd = -1;
     std::shared_ptr<const QByteArray> m_ownText;
@@ -820,6 +692,7 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::connect(QString* whyNot)
 WaylandClipboard::WaylandClipboard(std::unique_ptr<Worker> worker)
     : m_worker(std::move(worker))
 {
+    m_worker->setChangeListener([this] { announceChange(); });
 }
 
 WaylandClipboard::~WaylandClipboard()
@@ -832,22 +705,17 @@ QString WaylandClipboard::protocolName() const
     return m_worker->protocolName();
 }
 
-quint64 WaylandClipboard::changeCount() const
+std::optional<quint64> WaylandClipboard::changeCount() const
 {
     return m_worker->changeCount();
 }
 
-void WaylandClipboard::setChangeListener(std::function<void()> listener)
-{
-    m_worker->setChangeListener(std::move(listener));
-}
-
-void WaylandClipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
+void WaylandClipboard::readClipboardText(qsizetype limit, core::Completion<ClipboardText> done)
 {
     m_worker->read(limit, std::move(done));
 }
 
-void WaylandClipboard::writeText(const QString& text, core::Completion<void> done)
+void WaylandClipboard::writeClipboardText(const QString& text, core::Completion<void> done)
 {
     m_worker->write(text, std::move(done));
 }

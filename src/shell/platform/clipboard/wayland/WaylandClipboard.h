@@ -38,10 +38,9 @@ public:
     // The protocol in use: "ext-data-control-v1" or "zwlr-data-control-unstable-v1".
     QString protocolName() const;
 
-    quint64 changeCount() const override;
-    void setChangeListener(std::function<void()> listener) override;
-    void readText(qsizetype limit, core::Completion<ClipboardText> done) override;
-    void writeText(const QString& text, core::Completion<void> done) override;
+    std::optional<quint64> changeCount() const override;
+    void readClipboardText(qsizetype limit, core::Completion<ClipboardText> done) override;
+    void writeClipboardText(const QString& text, core::Completion<void> done) override;
 
     class Worker;
 

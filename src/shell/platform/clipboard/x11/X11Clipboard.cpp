@@ -1,35 +1,29 @@
 #include "shell/platform/clipboard/x11/X11Clipboard.h"
 
-#include <QObject>
+#include "shell/platform/clipboard/ClipboardWorker.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <future>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace corvane::shell {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using SteadyClock = ClipboardWorker::SteadyClock;
 using std::chrono::milliseconds;
 
 // Properties on our window that receive converted selections, one per read in turn.
@@ -61,13 +55,11 @@ qsizetype bytesForUnits(qsizetype limit)
 
 } // namespace
 
-struct X11Clipboard::Worker
+struct X11Clipboard::Worker final : ClipboardWorker
 {
-    struct Read
+    // The steps of the current read.
+    struct Transfer
     {
-        qsizetype limit = 0;
-        core::Completion<ClipboardText> done;
-        quint64 changeCount = 0;
         bool askingTargets = true; // the owner's TARGETS first, then the first text target it offers
         size_t targetIndex = 0;
         xcb_atom_t property = XCB_ATOM_NONE;
@@ -89,21 +81,20 @@ struct X11Clipboard::Worker
         SteadyClock::time_point deadline;
     };
 
-    ~Worker();
+    ~Worker() override;
     bool open(QString* whyNot);
-    void run();
-    void post(std::function<void()> command);
-    template <typename T> void complete(core::Completion<T> done, core::Outcome<T> outcome);
 
     // The worker's side; everything below runs on the worker thread only.
+    void serve() override;
+    void beginRead(const Read& read) override;
+    void onConnectionLost() override;
     void dispatch(xcb_generic_event_t* event);
-    void startNextRead();
     void convert();
     void onSelectionNotify(const xcb_selection_notify_event_t& event);
-    void convertOfferedText(Read& read);
+    void convertOfferedText(Transfer& read);
     void onPropertyNotify(const xcb_property_notify_event_t& event);
     void readIncrementalChunk();
-    void finishRead();
+    void deliverRead();
     void failRead(const QString& message);
     void write(const QString& text, core::Completion<void> done);
     void answer(const xcb_selection_request_event_t& request);
@@ -111,7 +102,6 @@ struct X11Clipboard::Worker
     void endSend(std::vector<Send>::iterator send);
     void expire(SteadyClock::time_point now);
     std::optional<SteadyClock::time_point> nextDeadline() const;
-    void connectionLost();
     bool isRingProperty(xcb_atom_t atom) const;
     void startHandOver(std::promise<HandOver> done);
     void finishHandOver(HandOver outcome);
@@ -126,19 +116,7 @@ struct X11Clipboard::Worker
     } atoms {};
     std::array<xcb_atom_t, 3> textTargets {};
 
-    std::atomic<quint64> changeCount { 0 };
-    ChangeAnnouncer changes; // declared before the context, so it outlives the calls queued there
-    QObject guiContext;      // receives the completions on the GUI thread; its end drops those not yet run
-
-    int wakeFd = -1;
-    std::mutex mutex;
-    std::vector<std::function<void()>> commands; // under `mutex`
-    bool stopping = false;                       // under `mutex`
-    std::thread thread;
-
-    bool lost = false;
-    std::deque<Read> reads; // the first one is under way while `reading`
-    bool reading = false;
+    Transfer transfer; // of the current read
     int nextRingProperty = 0;
     bool owning = false;
     // The hand-over to the clipboard manager under way, with its deadline.
@@ -151,19 +129,9 @@ struct X11Clipboard::Worker
 
 X11Clipboard::Worker::~Worker()
 {
-    if (thread.joinable()) {
-        {
-            const std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        const uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
-        thread.join();
-    }
+    stop();
     if (connection)
         xcb_disconnect(connection);
-    if (wakeFd >= 0)
-        ::close(wakeFd);
 }
 
 bool X11Clipboard::Worker::open(QString* whyNot)
@@ -219,80 +187,42 @@ bool X11Clipboard::Worker::open(QString* whyNot)
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0)
+    if (!usable())
         return fail(QStringLiteral("cannot create an event descriptor"));
-    thread = std::thread([this] { run(); });
+    start();
     return true;
 }
 
-void X11Clipboard::Worker::post(std::function<void()> command)
+void X11Clipboard::Worker::serve()
 {
-    {
-        const std::lock_guard lock(mutex);
-        commands.push_back(std::move(command));
+    if (!isLost()) {
+        // Events first, so an answer that arrived in time is not taken for a timeout; again after
+        // the timeouts, whose follow-up requests may have queued more.
+        const auto drainEvents = [this] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                dispatch(event);
+                std::free(event);
+            }
+        };
+        drainEvents();
+        expire(SteadyClock::now());
+        drainEvents();
+        xcb_flush(connection);
+        if (xcb_connection_has_error(connection))
+            connectionLost(QStringLiteral("The X connection was lost"));
     }
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
-}
 
-template <typename T> void X11Clipboard::Worker::complete(core::Completion<T> done, core::Outcome<T> outcome)
-{
-    QMetaObject::invokeMethod(
-        &guiContext, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); }, Qt::QueuedConnection);
-}
-
-void X11Clipboard::Worker::run()
-{
-    for (;;) {
-        std::vector<std::function<void()>> batch;
-        {
-            const std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-            batch.swap(commands);
-        }
-        uint64_t count = 0;
-        [[maybe_unused]] const auto drained = ::read(wakeFd, &count, sizeof count);
-        for (auto& command : batch)
-            command();
-
-        if (!lost) {
-            // Events first, so an answer that arrived in time is not taken for a timeout; again after
-            // the timeouts, whose follow-up requests may have queued more.
-            const auto drainEvents = [this] {
-                while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-                    dispatch(event);
-                    std::free(event);
-                }
-            };
-            drainEvents();
-            expire(SteadyClock::now());
-            drainEvents();
-            xcb_flush(connection);
-            if (xcb_connection_has_error(connection))
-                connectionLost();
-        }
-
-        std::array<pollfd, 2> fds { { { wakeFd, POLLIN, 0 },
-                                      { lost ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0 } } };
-        int timeout = -1;
-        if (const auto deadline = nextDeadline()) {
-            const auto left = std::chrono::ceil<milliseconds>(*deadline - SteadyClock::now()).count();
-            timeout = static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
-        }
-        ::poll(fds.data(), fds.size(), timeout);
-    }
+    std::array<pollfd, 2> fds { { { wakeFd(), POLLIN, 0 },
+                                  { isLost() ? -1 : xcb_get_file_descriptor(connection), POLLIN, 0 } } };
+    ::poll(fds.data(), fds.size(), pollTimeoutMs(nextDeadline()));
 }
 
 void X11Clipboard::Worker::dispatch(xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
     if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard) {
-            changeCount.fetch_add(1, std::memory_order_relaxed);
-            changes.announce(&guiContext);
-        }
+        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->selection == atoms.clipboard)
+            selectionChanged();
         return;
     }
     switch (type) {
@@ -322,29 +252,25 @@ bool X11Clipboard::Worker::isRingProperty(xcb_atom_t atom) const
     return std::find(atoms.ring.begin(), atoms.ring.end(), atom) != atoms.ring.end();
 }
 
-void X11Clipboard::Worker::startNextRead()
+void X11Clipboard::Worker::beginRead(const Read&)
 {
-    if (reading || reads.empty())
-        return;
-    Read& read = reads.front();
-    reading = true;
-    read.changeCount = changeCount.load(std::memory_order_relaxed);
+    transfer = Transfer {};
     const auto owner
         = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atoms.clipboard), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
         failRead(noTextMessage());
         return;
     }
-    read.property = atoms.ring[static_cast<size_t>(nextRingProperty)];
+    transfer.property = atoms.ring[static_cast<size_t>(nextRingProperty)];
     nextRingProperty = (nextRingProperty + 1) % PROPERTY_RING_SIZE;
-    xcb_delete_property(connection, window, read.property);
-    read.deadline = SteadyClock::now() + milliseconds(READ_TOTAL_MS);
+    xcb_delete_property(connection, window, transfer.property);
+    transfer.deadline = SteadyClock::now() + milliseconds(READ_TOTAL_MS);
     convert();
 }
 
 void X11Clipboard::Worker::convert()
 {
-    Read& read = reads.front();
+    Transfer& read = transfer;
     xcb_convert_selection(connection, window, atoms.clipboard,
                           read.askingTargets ? atoms.targets : textTargets[read.targetIndex], read.property,
                           XCB_CURRENT_TIME);
@@ -360,7 +286,7 @@ void X11Clipboard::Worker::onSelectionNotify(const xcb_selection_notify_event_t&
     }
     if (event.requestor != window || event.selection != atoms.clipboard)
         return;
-    Read* read = reading ? &reads.front() : nullptr;
+    Transfer* read = reading() ? &transfer : nullptr;
     if (event.property == XCB_ATOM_NONE) {
         // The owner cannot give this target: try the next one (all of them, when it has no TARGETS).
         if (!read || read->incremental)
@@ -394,7 +320,7 @@ void X11Clipboard::Worker::onSelectionNotify(const xcb_selection_notify_event_t&
         return;
     }
 
-    const qsizetype wanted = bytesForUnits(read->limit);
+    const qsizetype wanted = bytesForUnits(currentRead().limit);
     const auto longs = static_cast<uint32_t>(std::min<qsizetype>(wanted / 4 + 1, UINT32_MAX));
     const auto reply = own(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, read->property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
@@ -414,10 +340,10 @@ void X11Clipboard::Worker::onSelectionNotify(const xcb_selection_notify_event_t&
     if (reply->format == 8)
         read->bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                                  xcb_get_property_value_length(reply.get()));
-    finishRead();
+    deliverRead();
 }
 
-void X11Clipboard::Worker::convertOfferedText(Read& read)
+void X11Clipboard::Worker::convertOfferedText(Transfer& read)
 {
     constexpr uint32_t MOST_TARGETS = 1024;
     const auto reply = own(xcb_get_property_reply(
@@ -455,8 +381,8 @@ void X11Clipboard::Worker::onPropertyNotify(const xcb_property_notify_event_t& e
     }
     if (event.window != window || !isRingProperty(event.atom))
         return;
-    if (reading && event.atom == reads.front().property) {
-        if (reads.front().incremental)
+    if (reading() && event.atom == transfer.property) {
+        if (transfer.incremental)
             readIncrementalChunk();
         return;
     }
@@ -467,8 +393,9 @@ void X11Clipboard::Worker::onPropertyNotify(const xcb_property_notify_event_t& e
 
 void X11Clipboard::Worker::readIncrementalChunk()
 {
-    Read& read = reads.front();
-    const qsizetype wanted = bytesForUnits(read.limit) - read.bytes.size();
+    Transfer& read = transfer;
+    const qsizetype limit = currentRead().limit;
+    const qsizetype wanted = bytesForUnits(limit) - read.bytes.size();
     const auto longs = static_cast<uint32_t>(std::min<qsizetype>(wanted / 4 + 1, UINT32_MAX));
     const auto reply = own(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, read.property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
@@ -480,45 +407,38 @@ void X11Clipboard::Worker::readIncrementalChunk()
     }
     const int length = xcb_get_property_value_length(reply.get());
     if (length == 0 && reply->bytes_after == 0) {
-        finishRead(); // the empty chunk that ends the transfer
+        deliverRead(); // the empty chunk that ends the transfer
         return;
     }
     read.type = reply->type;
     if (reply->format == 8)
         read.bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
     read.stepDeadline = SteadyClock::now() + milliseconds(READ_TIMEOUT_MS);
-    if (read.bytes.size() >= bytesForUnits(read.limit))
-        finishRead(); // enough to know the text is too large; the rest is deleted unread
+    if (read.bytes.size() >= bytesForUnits(limit))
+        deliverRead(); // enough to know the text is too large; the rest is deleted unread
 }
 
-void X11Clipboard::Worker::finishRead()
+void X11Clipboard::Worker::deliverRead()
 {
-    Read read = std::move(reads.front());
-    reads.pop_front();
-    reading = false;
+    const qsizetype limit = currentRead().limit;
     ClipboardText result;
-    result.text = read.type == XCB_ATOM_STRING ? QString::fromLatin1(read.bytes) : QString::fromUtf8(read.bytes);
-    result.tooLarge = result.text.size() > read.limit;
+    result.text
+        = transfer.type == XCB_ATOM_STRING ? QString::fromLatin1(transfer.bytes) : QString::fromUtf8(transfer.bytes);
+    result.tooLarge = result.text.size() > limit;
     if (result.tooLarge)
-        result.text.truncate(read.limit + 1);
-    result.changeCount = read.changeCount;
-    complete<ClipboardText>(std::move(read.done), std::move(result));
-    startNextRead();
+        result.text.truncate(limit + 1);
+    ClipboardWorker::finishRead(std::move(result));
 }
 
 void X11Clipboard::Worker::failRead(const QString& message)
 {
-    Read read = std::move(reads.front());
-    reads.pop_front();
-    reading = false;
-    complete<ClipboardText>(std::move(read.done), core::Failure::error(message));
-    startNextRead();
+    ClipboardWorker::finishRead(core::Failure::error(message));
 }
 
 void X11Clipboard::Worker::write(const QString& text, core::Completion<void> done)
 {
-    if (lost) {
-        complete<void>(std::move(done), core::Failure::error(QStringLiteral("The X connection was lost")));
+    if (isLost()) {
+        complete<void>(std::move(done), core::Failure::error(lostReason()));
         return;
     }
     xcb_set_selection_owner(connection, window, atoms.clipboard, XCB_CURRENT_TIME);
@@ -603,11 +523,8 @@ void X11Clipboard::Worker::expire(SteadyClock::time_point now)
 {
     if (handOver && now >= handOverDeadline)
         finishHandOver(HandOver::TimedOut);
-    if (reading) {
-        const Read& read = reads.front();
-        if (now >= read.stepDeadline || now >= read.deadline)
-            failRead(readTimedOutMessage());
-    }
+    if (reading() && (now >= transfer.stepDeadline || now >= transfer.deadline))
+        failRead(readTimedOutMessage());
     for (auto send = sends.begin(); send != sends.end();) {
         if (now >= send->deadline) {
             endSend(send);
@@ -624,7 +541,7 @@ void X11Clipboard::Worker::startHandOver(std::promise<HandOver> done)
         done.set_value(HandOver::Refused); // one at a time
         return;
     }
-    if (lost || !owning) {
+    if (isLost() || !owning) {
         done.set_value(HandOver::NothingOwned);
         return;
     }
@@ -651,29 +568,22 @@ void X11Clipboard::Worker::finishHandOver(HandOver outcome)
 std::optional<SteadyClock::time_point> X11Clipboard::Worker::nextDeadline() const
 {
     std::optional<SteadyClock::time_point> next;
-    const auto consider = [&next](SteadyClock::time_point t) { next = next ? std::min(*next, t) : t; };
     if (handOver)
-        consider(handOverDeadline);
-    if (reading) {
-        consider(reads.front().stepDeadline);
-        consider(reads.front().deadline);
+        consider(next, handOverDeadline);
+    if (reading()) {
+        consider(next, transfer.stepDeadline);
+        consider(next, transfer.deadline);
     }
     for (const Send& send : sends)
-        consider(send.deadline);
+        consider(next, send.deadline);
     return next;
 }
 
-void X11Clipboard::Worker::connectionLost()
+void X11Clipboard::Worker::onConnectionLost()
 {
-    lost = true;
     finishHandOver(HandOver::TimedOut);
     owning = false;
     sends.clear();
-    reading = false;
-    for (Read& read : reads)
-        complete<ClipboardText>(std::move(read.done),
-                                core::Failure::error(QStringLiteral("The X connection was lost")));
-    reads.clear();
 }
 
 std::unique_ptr<X11Clipboard> X11Clipboard::connect(QString* whyNot)
@@ -687,35 +597,19 @@ std::unique_ptr<X11Clipboard> X11Clipboard::connect(QString* whyNot)
 X11Clipboard::X11Clipboard(std::unique_ptr<Worker> worker)
     : m_worker(std::move(worker))
 {
+    m_worker->setChangeListener([this] { announceChange(); });
 }
 
 X11Clipboard::~X11Clipboard() = default;
 
-quint64 X11Clipboard::changeCount() const
+std::optional<quint64> X11Clipboard::changeCount() const
 {
-    return m_worker->changeCount.load(std::memory_order_relaxed);
+    return m_worker->changeCount();
 }
 
-void X11Clipboard::setChangeListener(std::function<void()> listener)
+void X11Clipboard::readClipboardText(qsizetype limit, core::Completion<ClipboardText> done)
 {
-    m_worker->changes.setListener(std::move(listener));
-}
-
-void X11Clipboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
-{
-    Worker* worker = m_worker.get();
-    worker->post([worker, limit, done = std::move(done)]() mutable {
-        if (worker->lost) {
-            worker->complete<ClipboardText>(std::move(done),
-                                            core::Failure::error(QStringLiteral("The X connection was lost")));
-            return;
-        }
-        Worker::Read read;
-        read.limit = std::max<qsizetype>(limit, 0);
-        read.done = std::move(done);
-        worker->reads.push_back(std::move(read));
-        worker->startNextRead();
-    });
+    m_worker->read(limit, std::move(done));
 }
 
 X11Clipboard::HandOver X11Clipboard::handOverToManager()
@@ -732,7 +626,7 @@ X11Clipboard::HandOver X11Clipboard::handOverToManager()
     return answer.get();
 }
 
-void X11Clipboard::writeText(const QString& text, core::Completion<void> done)
+void X11Clipboard::writeClipboardText(const QString& text, core::Completion<void> done)
 {
     Worker* worker = m_worker.get();
     worker->post([worker, text, done = std::move(done)]() mutable { worker->write(text, std::move(done)); });

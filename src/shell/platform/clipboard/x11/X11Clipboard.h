@@ -41,10 +41,9 @@ public:
     static std::unique_ptr<X11Clipboard> connect(QString* whyNot);
     ~X11Clipboard() override;
 
-    quint64 changeCount() const override;
-    void setChangeListener(std::function<void()> listener) override;
-    void readText(qsizetype limit, core::Completion<ClipboardText> done) override;
-    void writeText(const QString& text, core::Completion<void> done) override;
+    std::optional<quint64> changeCount() const override;
+    void readClipboardText(qsizetype limit, core::Completion<ClipboardText> done) override;
+    void writeClipboardText(const QString& text, core::Completion<void> done) override;
 
     // Blocks until the manager has taken our text, or it is clear that it will not.
     HandOver handOverToManager();

@@ -90,7 +90,7 @@ private:
     // Copies `text` with wl-copy and waits until the selection event has arrived.
     Copier& copy(const QString& text)
     {
-        const quint64 before = m_clipboard->changeCount();
+        const std::optional<quint64> before = m_clipboard->changeCount();
         m_copiers.push_back(std::make_unique<Copier>(text));
         [&] { QTRY_VERIFY_WITH_TIMEOUT(m_clipboard->changeCount() != before, WAIT_MS); }();
         return *m_copiers.back();
@@ -99,7 +99,7 @@ private:
     core::Outcome<ClipboardText> read(qsizetype limit = LIMIT)
     {
         Caught<ClipboardText> caught;
-        m_clipboard->readText(limit, caught.completion());
+        m_clipboard->readClipboardText(limit, caught.completion());
         // The completion comes on a later turn of the event loop, never within the call.
         [&] { QVERIFY(!caught.outcome); }();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(caught.outcome.has_value(), WAIT_MS); }();
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, tooLarge);
         copy(copied);
-        const quint64 count = m_clipboard->changeCount();
+        const std::optional<quint64> count = m_clipboard->changeCount();
         const core::Outcome<ClipboardText> result = read();
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.failure().message));
         QCOMPARE(result.value().tooLarge, tooLarge);
@@ -168,7 +168,7 @@ private slots:
     void changeCountMovesOnACopyOnly()
     {
         copy(QStringLiteral("first"));
-        const quint64 count = m_clipboard->changeCount();
+        const std::optional<quint64> count = m_clipboard->changeCount();
         QVERIFY(read().ok());
         QVERIFY(read().ok());
         QTest::qWait(500);
@@ -181,14 +181,14 @@ private slots:
     void aCopyIsAnnounced()
     {
         int announced = 0;
-        quint64 countAtAnnouncement = 0;
+        std::optional<quint64> countAtAnnouncement;
         QThread* thread = nullptr;
-        m_clipboard->setChangeListener([&] {
+        auto watch = m_clipboard->watchChanges([&] {
             ++announced;
             countAtAnnouncement = m_clipboard->changeCount();
             thread = QThread::currentThread();
         });
-        const quint64 before = m_clipboard->changeCount();
+        const std::optional<quint64> before = m_clipboard->changeCount();
         copy(QStringLiteral("announced"));
         QTRY_VERIFY_WITH_TIMEOUT(announced >= 1, WAIT_MS);
         QVERIFY(countAtAnnouncement > before);
@@ -197,13 +197,13 @@ private slots:
         QVERIFY(read().ok());
         QTest::qWait(300);
         QCOMPARE(announced, afterCopy);
-        m_clipboard->setChangeListener(nullptr);
+        watch.reset();
     }
 
     void anEmptyClipboardHoldsNoText()
     {
         copy(QStringLiteral("about to be cleared"));
-        const quint64 before = m_clipboard->changeCount();
+        const std::optional<quint64> before = m_clipboard->changeCount();
         QProcess::execute(QStringLiteral("wl-copy"), { QStringLiteral("--clear") });
         QTRY_VERIFY_WITH_TIMEOUT(m_clipboard->changeCount() != before, WAIT_MS);
         const core::Outcome<ClipboardText> result = read();
@@ -224,7 +224,7 @@ private slots:
             auto shortLived = WaylandClipboard::connect(&whyNot);
             QVERIFY2(shortLived, qPrintable(whyNot));
             Caught<ClipboardText> caught;
-            shortLived->readText(LIMIT, caught.completion());
+            shortLived->readClipboardText(LIMIT, caught.completion());
             QTest::qWait(100);
             shortLived.reset();
             QTest::qWait(1500);
@@ -248,9 +248,9 @@ private slots:
     void ourTextIsPastedByteForByte()
     {
         QFETCH(QString, text);
-        const quint64 before = m_clipboard->changeCount();
+        const std::optional<quint64> before = m_clipboard->changeCount();
         Caught<void> written;
-        m_clipboard->writeText(text, written.completion());
+        m_clipboard->writeClipboardText(text, written.completion());
         QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);
         QVERIFY(written.outcome->ok());
         QVERIFY(paste() == text.toUtf8());
@@ -266,7 +266,7 @@ private slots:
     {
         const QString text = mixedText(LIMIT);
         Caught<void> written;
-        m_clipboard->writeText(text, written.completion());
+        m_clipboard->writeClipboardText(text, written.completion());
         QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);
         // wl-paste writes into a pipe nobody reads: once that pipe is full it stops reading ours.
         QProcess stalledPaste;
@@ -288,7 +288,7 @@ private slots:
     void anotherProgramsCopyReplacesOurs()
     {
         Caught<void> written;
-        m_clipboard->writeText(QStringLiteral("ours"), written.completion());
+        m_clipboard->writeClipboardText(QStringLiteral("ours"), written.completion());
         QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);
         copy(QStringLiteral("theirs"));
         QCOMPARE(paste(), QByteArray("theirs"));
@@ -305,7 +305,7 @@ private slots:
             QSKIP("the runner passes no compositor to end");
         Caught<ClipboardText> pending;
         copy(QStringLiteral("owner that will not answer")).signal(SIGSTOP);
-        m_clipboard->readText(LIMIT, pending.completion());
+        m_clipboard->readClipboardText(LIMIT, pending.completion());
         ::kill(static_cast<pid_t>(compositor), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(pending.outcome.has_value(), WAIT_MS);
         QVERIFY(!pending.outcome->ok());
@@ -315,7 +315,7 @@ private slots:
         QVERIFY2(read.failure().message.contains(QStringLiteral("connection was lost")),
                  qPrintable(read.failure().message));
         Caught<void> written;
-        m_clipboard->writeText(QStringLiteral("nowhere to go"), written.completion());
+        m_clipboard->writeClipboardText(QStringLiteral("nowhere to go"), written.completion());
         QTRY_VERIFY_WITH_TIMEOUT(written.outcome.has_value(), WAIT_MS);
         QVERIFY(!written.outcome->ok());
     }

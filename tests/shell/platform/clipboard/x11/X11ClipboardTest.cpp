@@ -40,7 +40,7 @@ std::unique_ptr<X11Clipboard> connectOrFail()
 core::Outcome<ClipboardText> readNow(X11Clipboard& clipboard, qsizetype limit = LIMIT)
 {
     std::optional<core::Outcome<ClipboardText>> read;
-    clipboard.readText(limit, [&](core::Outcome<ClipboardText> outcome) { read = std::move(outcome); });
+    clipboard.readClipboardText(limit, [&](core::Outcome<ClipboardText> outcome) { read = std::move(outcome); });
     if (!QTest::qWaitFor([&] { return read.has_value(); }, WAIT_MS))
         qFatal("a read never completed");
     return *read;
@@ -49,7 +49,7 @@ core::Outcome<ClipboardText> readNow(X11Clipboard& clipboard, qsizetype limit = 
 core::Outcome<void> writeNow(X11Clipboard& clipboard, const QString& text)
 {
     std::optional<core::Outcome<void>> written;
-    clipboard.writeText(text, [&](core::Outcome<void> outcome) { written = std::move(outcome); });
+    clipboard.writeClipboardText(text, [&](core::Outcome<void> outcome) { written = std::move(outcome); });
     if (!QTest::qWaitFor([&] { return written.has_value(); }, WAIT_MS))
         qFatal("a write never completed");
     return *written;
@@ -69,7 +69,7 @@ struct Copy
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(file));
         out.close();
-        const quint64 before = watcher.changeCount();
+        const std::optional<quint64> before = watcher.changeCount();
         process->setStandardInputFile(file);
         process->start(program, arguments);
         if (!process->waitForStarted(WAIT_MS)
@@ -115,9 +115,13 @@ public:
         m_utf8 = atom("UTF8_STRING");
         m_targets = atom("TARGETS");
         m_property = atom("FAKE_MANAGER_TEXT");
-        xcb_set_selection_owner(m_connection, m_window, m_manager, XCB_CURRENT_TIME);
-        // A round trip: the server has made us the manager before anyone asks who it is.
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        // The manager before anyone asks who it is: asked back until the server says so (on a busy
+        // machine a first request has been seen to leave the selection without an owner).
+        for (int attempt = 0; attempt < 200 && !isManager(); ++attempt) {
+            xcb_set_selection_owner(m_connection, m_window, m_manager, XCB_CURRENT_TIME);
+            if (!isManager())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         m_thread = std::thread([this] { run(); });
     }
 
@@ -126,6 +130,15 @@ public:
         m_stop = true;
         m_thread.join();
         xcb_disconnect(m_connection);
+    }
+
+    bool isManager()
+    {
+        xcb_get_selection_owner_reply_t* reply
+            = xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_manager), nullptr);
+        const bool owner = reply && reply->owner == m_window;
+        std::free(reply);
+        return owner;
     }
 
 private:
@@ -264,14 +277,14 @@ private slots:
     {
         auto clipboard = connectOrFail();
         int announced = 0;
-        quint64 countAtAnnouncement = 0;
+        std::optional<quint64> countAtAnnouncement;
         QThread* thread = nullptr;
-        clipboard->setChangeListener([&] {
+        auto watch = clipboard->watchChanges([&] {
             ++announced;
             countAtAnnouncement = clipboard->changeCount();
             thread = QThread::currentThread();
         });
-        const quint64 before = clipboard->changeCount();
+        const std::optional<quint64> before = clipboard->changeCount();
         Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "announced", *clipboard);
         QTRY_COMPARE(announced, 1);
         QVERIFY(countAtAnnouncement > before);
@@ -281,7 +294,7 @@ private slots:
         QCOMPARE(announced, 1);
         Copy second(m_dir, QStringLiteral("xsel"), XSEL_IN, "again", *clipboard);
         QTRY_COMPARE(announced, 2);
-        clipboard->setChangeListener(nullptr);
+        watch.reset();
     }
 
     // At quit the text we own goes to the clipboard manager, which serves it once we are gone;
@@ -307,8 +320,10 @@ private slots:
         QFETCH(bool, owned);
         QFETCH(int, outcome);
         std::optional<FakeClipboardManager> running;
-        if (manager != u"none")
+        if (manager != u"none") {
             running.emplace(manager == u"answers");
+            QVERIFY2(running->isManager(), "the fake manager owns CLIPBOARD_MANAGER");
+        }
         auto clipboard = connectOrFail();
         const QString text = QStringLiteral("deploy with [REDACTED_AWS_KEY] today \u00e9");
         QVERIFY(writeNow(*clipboard, text).ok());
@@ -448,7 +463,7 @@ private slots:
         Copy copy(m_dir, QStringLiteral("xclip"), XCLIP_IN, "later", *clipboard);
         bool returned = false;
         std::optional<bool> onCallingThread;
-        clipboard->readText(LIMIT, [&](core::Outcome<ClipboardText>) {
+        clipboard->readClipboardText(LIMIT, [&](core::Outcome<ClipboardText>) {
             onCallingThread = returned && QThread::currentThread() == thread();
         });
         returned = true;

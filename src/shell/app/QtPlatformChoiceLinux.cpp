@@ -1,4 +1,4 @@
-#include "shell/platform/clipboard/QtPlatformChoice.h"
+#include "shell/app/QtPlatformChoice.h"
 
 #include "shell/platform/clipboard/wayland/WaylandClipboard.h"
 

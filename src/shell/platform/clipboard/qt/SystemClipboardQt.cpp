@@ -1,5 +1,5 @@
-#include "shell/platform/QtClipboard.h"
 #include "shell/platform/clipboard/SystemClipboard.h"
+#include "shell/platform/clipboard/qt/QtClipboard.h"
 
 namespace corvane::shell {
 

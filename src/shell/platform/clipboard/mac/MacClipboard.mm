@@ -1,4 +1,4 @@
-#include "shell/platform/clipboard/mac/MacPasteboard.h"
+#include "shell/platform/clipboard/mac/MacClipboard.h"
 
 #include <QObject>
 #include <QTimer>
@@ -103,7 +103,7 @@ template <typename T> struct Operation
 
 // Shared by the backend and the blocks on its queue: a block that finishes after the backend is gone
 // finds no receiver and drops its completion.
-struct MacPasteboard::Queue
+struct MacClipboard::Queue
 {
     dispatch_queue_t queue = dispatch_queue_create("corvane.pasteboard", DISPATCH_QUEUE_SERIAL);
     std::mutex mutex;
@@ -152,7 +152,7 @@ struct MacPasteboard::Queue
     }
 };
 
-MacPasteboard::MacPasteboard(int timeoutMs)
+MacClipboard::MacClipboard(int timeoutMs)
     : m_queue(std::make_shared<Queue>())
     , m_timeoutMs(timeoutMs)
 {
@@ -171,7 +171,7 @@ MacPasteboard::MacPasteboard(int timeoutMs)
     });
 }
 
-MacPasteboard::~MacPasteboard()
+MacClipboard::~MacClipboard()
 {
     QObject* receiver = nullptr;
     {
@@ -181,7 +181,7 @@ MacPasteboard::~MacPasteboard()
     delete receiver; // drops the completions already posted, and the timeouts
 }
 
-quint64 MacPasteboard::changeCount() const
+std::optional<quint64> MacClipboard::changeCount() const
 {
     std::shared_ptr<Queue> queue = m_queue;
     if (!queue->refreshQueued.exchange(true)) {
@@ -199,7 +199,7 @@ quint64 MacPasteboard::changeCount() const
     return queue->changeCount.load();
 }
 
-core::ClipboardAccess MacPasteboard::access() const
+core::ClipboardAccess MacClipboard::access() const
 {
     switch (m_queue->access.load()) {
     case Access::Denied:
@@ -212,7 +212,7 @@ core::ClipboardAccess MacPasteboard::access() const
     return {};
 }
 
-void MacPasteboard::readText(qsizetype limit, core::Completion<ClipboardText> done)
+void MacClipboard::readClipboardText(qsizetype limit, core::Completion<ClipboardText> done)
 {
     std::shared_ptr<Queue> queue = m_queue;
     auto operation = std::make_shared<Operation<ClipboardText>>(std::move(done));
@@ -247,7 +247,7 @@ void MacPasteboard::readText(qsizetype limit, core::Completion<ClipboardText> do
     });
 }
 
-void MacPasteboard::writeText(const QString& text, core::Completion<void> done)
+void MacClipboard::writeClipboardText(const QString& text, core::Completion<void> done)
 {
     std::shared_ptr<Queue> queue = m_queue;
     auto operation = std::make_shared<Operation<void>>(std::move(done));

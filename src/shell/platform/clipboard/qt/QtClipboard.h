@@ -12,7 +12,7 @@ namespace corvane::shell {
 class QtClipboard final : public core::ClipboardFacility
 {
 public:
-    void readClipboardText(core::Completion<QString> done) override;
+    void readClipboardText(qsizetype limit, core::Completion<core::ClipboardText> done) override;
     void writeClipboardText(const QString& text, core::Completion<void> done) override;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// MacPasteboard: the general pasteboard, touched only on a serial queue of its own, so the GUI thread
+// MacClipboard: the general pasteboard, touched only on a serial queue of its own, so the GUI thread
 // never waits on the pasteboard server or on the program that promised the data.
 //
 // - The queue publishes the pasteboard's change count and access behaviour in atomics each time it
@@ -30,16 +30,16 @@ QString pasteboardAsksNotice();
 QString notReadAgainMessage();
 QString writeTimedOutMessage();
 
-class MacPasteboard final : public ClipboardBackend
+class MacClipboard final : public ClipboardBackend
 {
 public:
-    explicit MacPasteboard(int timeoutMs = PASTEBOARD_TIMEOUT_MS);
-    ~MacPasteboard() override;
+    explicit MacClipboard(int timeoutMs = PASTEBOARD_TIMEOUT_MS);
+    ~MacClipboard() override;
 
-    quint64 changeCount() const override;
+    std::optional<quint64> changeCount() const override;
     core::ClipboardAccess access() const override;
-    void readText(qsizetype limit, core::Completion<ClipboardText> done) override;
-    void writeText(const QString& text, core::Completion<void> done) override;
+    void readClipboardText(qsizetype limit, core::Completion<ClipboardText> done) override;
+    void writeClipboardText(const QString& text, core::Completion<void> done) override;
 
 private:
     struct Queue;

@@ -1,4 +1,4 @@
-#include "shell/platform/clipboard/QtPlatformChoice.h"
+#include "shell/app/QtPlatformChoice.h"
 
 namespace corvane::shell {
 
