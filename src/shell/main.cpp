@@ -4,7 +4,8 @@
 // the environment it reads only the session's displays, to choose the Qt platform (see
 // QtPlatformChoice.h), and QT_QUICK_BACKEND; it runs until Quit is chosen in the tray (or the
 // platform asks it to quit: SIGTERM, SIGINT or the session's quit request), and exits with status 0
-// then. A start-up failure ends it with a message and status 1.
+// then. A start-up failure ends it with a message and status 1. Before anything else it turns off
+// core dumps and outside access to its memory (ProcessHardening.h).
 //
 // The window is drawn by Qt Quick's software renderer unless QT_QUICK_BACKEND chooses another:
 // flat cards need no GPU pipeline, and a GL stack on a software rasteriser costs tens of MiB and
@@ -12,6 +13,7 @@
 
 #include "core/BuildConfig.h"
 #include "engine/regex/Regex.h"
+#include "shell/app/ProcessHardening.h"
 #include "shell/app/QtPlatformChoice.h"
 #include "shell/app/QuitOnSignals.h"
 #include "shell/app/ShellApplication.h"
@@ -79,6 +81,7 @@ Arguments parseArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     using namespace corvane;
+    shell::hardenProcess();
 
     const Arguments arguments = parseArguments(argc, argv);
     if (!arguments.run)

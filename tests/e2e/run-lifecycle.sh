@@ -3,7 +3,8 @@
 # quit of the platform (SIGTERM) ends it with status 0 and leaves the settings file as it was; of
 # launches started together exactly one keeps running; a launch beside a stopped first program
 # leaves that one running alone; and a settings file that can never be written still gives a
-# protected run, whose setup page says why nothing is stored. Each check prints PASS or FAIL.
+# protected run, whose setup page says why nothing is stored; and a started program writes no core
+# and lets no other process read its memory. Each check prints PASS or FAIL.
 #
 # usage: tests/e2e/run-lifecycle.sh <build-dir> [pairs (default 20)]
 set -euo pipefail
@@ -176,10 +177,37 @@ scenario_unwritable_settings() {
     check "nothing was written through it" test ! -e "$WORK/nowhere"
 }
 
+# (5) A started program has a core-size limit of 0 (soft and hard) and is not dumpable, whatever
+# limit it was started with. Dumpability shows in /proc: a process of the same user, with no more
+# capabilities than the target, may read a dumpable process's environ file and not that of one that
+# is not. As root, the program and the readers run with no capabilities (setpriv), or root's
+# CAP_SYS_PTRACE would read both; a plain `sleep` started the same way shows the reader can read.
+scenario_hardened() {
+    echo "== a started program writes no core and cannot be read from outside"
+    local plain=()
+    [ "$(id -u)" -ne 0 ] || plain=(setpriv --bounding-set=-all --inh-caps=-all --)
+    core_limit() { awk '/^Max core file size/ {print $5, $6}' "/proc/$1/limits"; }
+    readable_environ() { "${plain[@]}" cat "/proc/$1/environ" >/dev/null 2>&1; }
+
+    (ulimit -c unlimited && exec "${plain[@]}" "$BIN/corvane" >"$ARTIFACTS/hardened.log" 2>&1) &
+    local pid=$!
+    track "$pid"
+    "${plain[@]}" sleep 60 &
+    local control=$!
+    track "$control"
+    require "the window shows" wait_until 30 window_of "$pid" || return 0
+    check "a process started the same way can be read (the check can tell)" readable_environ "$control"
+    check "the core-size limit is 0, soft and hard" test "$(core_limit "$pid")" = "0 0"
+    check "the program is not dumpable" eval '! readable_environ "$pid"'
+    stop_pid "$control"
+    check "SIGTERM ends it with status 0" terminate "$pid"
+}
+
 scenario_quit
 scenario_pairs
 scenario_stalled_first
 scenario_unwritable_settings
+scenario_hardened
 
 echo
 if [ "$E2E_FAILURES" -eq 0 ]; then

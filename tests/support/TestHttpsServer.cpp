@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace corvane::test {
 
@@ -17,6 +18,12 @@ QList<QByteArray> RecordedRequest::headerValues(const QByteArray& name) const
             values.append(value);
     }
     return values;
+}
+
+TestHttpsServer::~TestHttpsServer()
+{
+    for (QSslSocket* socket : m_buffers.keys())
+        socket->disconnect(this);
 }
 
 bool TestHttpsServer::listen(const QString& certificatePath, const QString& keyPath, QString* error, quint16 port)
@@ -100,13 +107,22 @@ void TestHttpsServer::readFrom(QSslSocket* socket)
     const ScriptedResponse response
         = m_handler ? m_handler(request) : m_responses.value(request.target, { 404, R"({"message":"no route"})", {} });
     m_requests.append(std::move(request));
-    if (!response.hold)
+    if (response.hold) {
+        // nothing is ever sent
+    } else if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, socket, [this, socket, response] { answer(socket, response); });
+    } else {
         answer(socket, response);
+    }
     emit requestReceived();
 }
 
 void TestHttpsServer::answer(QSslSocket* socket, const ScriptedResponse& response)
 {
+    if (response.endless) {
+        answerEndlessly(socket, response);
+        return;
+    }
     const qsizetype announced = response.body.size() + (response.cutShort ? 100 : 0);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n"
         + "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n";
@@ -119,6 +135,28 @@ void TestHttpsServer::answer(QSslSocket* socket, const ScriptedResponse& respons
         head += "Content-Type: application/json\r\n";
     socket->write(head + "\r\n" + response.body);
     socket->disconnectFromHost();
+}
+
+void TestHttpsServer::answerEndlessly(QSslSocket* socket, const ScriptedResponse& response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status)
+        + " Scripted\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    socket->write(head + "\r\n");
+    // One chunk per write, another once the socket has passed most of what it holds to the client:
+    // the server's own memory stays small however long the client reads.
+    const QByteArray piece = response.body.isEmpty() ? QByteArray(16384, ' ') : response.body;
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    const auto more = [this, socket, chunk, size = piece.size()] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->encryptedBytesToWrite() < 262144
+               && socket->bytesToWrite() < 262144) {
+            socket->write(chunk);
+            m_endlessBytesSent += size;
+        }
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
+    more();
 }
 
 bool TrustedCertificates::make(QString* error)

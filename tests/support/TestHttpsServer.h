@@ -39,6 +39,11 @@ struct ScriptedResponse
     bool cutShort = false;
     // Never answer; the connection stays open.
     bool hold = false;
+    // Answer only after this long (the connection stays open and silent until then).
+    int delayMs = 0;
+    // After the head, send `body` over and over without end (chunked, no length announced) for as
+    // long as the client reads; the connection stays open until the client closes it.
+    bool endless = false;
 };
 
 class TestHttpsServer : public QObject
@@ -47,6 +52,9 @@ class TestHttpsServer : public QObject
 
 public:
     using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+    // Connections still open (held answers, endless ones) are dropped without calling back.
+    ~TestHttpsServer() override;
 
     // Listens on 127.0.0.1 with the PEM certificate and EC private key given; port 0 picks a free one.
     bool listen(const QString& certificatePath, const QString& keyPath, QString* error, quint16 port = 0);
@@ -57,6 +65,10 @@ public:
     // Or every answer decided by `handler`, which sees the whole request (its body too).
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<RecordedRequest>& requests() const { return m_requests; }
+    // Bytes of body the endless answers have sent in all.
+    qint64 endlessBytesSent() const { return m_endlessBytesSent; }
+    // Connections open now (the server has not yet seen them closed).
+    qsizetype openConnections() const { return m_buffers.size(); }
 
 signals:
     void requestReceived();
@@ -65,12 +77,14 @@ private:
     void accept();
     void readFrom(QSslSocket* socket);
     void answer(QSslSocket* socket, const ScriptedResponse& response);
+    void answerEndlessly(QSslSocket* socket, const ScriptedResponse& response);
 
     QSslServer m_server;
     QHash<QByteArray, ScriptedResponse> m_responses;
     Handler m_handler;
     QHash<QSslSocket*, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
+    qint64 m_endlessBytesSent = 0;
 };
 
 // The test certificates (TestCertificates) in a temporary folder of their own, with their authority

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -88,22 +89,189 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError;
 }
 
-Outcome<QJsonValue> outcomeOf(QNetworkReply& reply)
+// Why the client itself ended a request before its answer was complete.
+enum class Stop { None, TimedOut, TooLarge, TooManyRedirects, LeftTheOrigin };
+
+// What one request has gathered so far: its body, read as it arrives, and why it was stopped.
+struct Progress
 {
+    QByteArray body;
+    Stop stop = Stop::None;
+};
+
+Outcome<QJsonValue> outcomeOf(QNetworkReply& reply, const Progress& progress)
+{
+    if (progress.stop == Stop::TimedOut)
+        return failure(NETWORK_ERROR, CloudClient::timeoutMessage());
+    if (progress.stop == Stop::TooLarge)
+        return failure(NETWORK_ERROR, CloudClient::tooLargeMessage());
+    if (progress.stop == Stop::TooManyRedirects)
+        return failure(NETWORK_ERROR, CloudClient::redirectLoopMessage());
+    if (progress.stop == Stop::LeftTheOrigin)
+        return failure(NETWORK_ERROR, QStringLiteral("Refused a redirect outside the service origin"));
+    if (reply.error() == QNetworkReply::TimeoutError)
+        return failure(NETWORK_ERROR, CloudClient::timeoutMessage());
+
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid() || isTransportFailure(reply.error()))
         return failure(NETWORK_ERROR, reply.errorString());
 
     const int status = statusAttribute.toInt();
-    const QByteArray body = reply.readAll();
     if (status < 200 || status > 299)
-        return apiError(status, body);
+        return apiError(status, progress.body);
+    // A success status with an error: Qt could not decode the body (a corrupt compressed body).
+    if (reply.error() != QNetworkReply::NoError)
+        return failure(NETWORK_ERROR, CloudClient::unreadableMessage());
 
     QString parseError;
-    std::optional<QJsonValue> value = parseJson(body, &parseError);
-    if (!value)
+    std::optional<QJsonValue> value = parseJson(progress.body, &parseError);
+    if (!value) {
+        // Qt passes on what it decoded of a compressed stream cut short without saying so: what
+        // the service sent was not the JSON text it meant.
+        const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+        if (!encoding.isEmpty() && encoding != "identity")
+            return failure(NETWORK_ERROR, CloudClient::unreadableMessage());
         return failure(SYNTAX_ERROR, parseError);
+    }
     return std::move(*value);
+}
+
+// One request from its first hop to its answer: the request as the next hop sends it, the reply
+// under way, what has been read and the deadline of the whole.
+struct Exchange
+{
+    Exchange(QNetworkAccessManager& manager, const CloudLimits& bounds, Completion<QJsonValue> completion)
+        : network(manager)
+        , limits(bounds)
+        , done(std::move(completion))
+    {
+    }
+
+    // Ends the reply under way for `why` (its finished handler then reports it).
+    void stop(Stop why)
+    {
+        if (progress.stop != Stop::None || !reply || reply->isFinished())
+            return;
+        progress.stop = why;
+        reply->abort();
+    }
+
+    void complete(Outcome<QJsonValue> outcome)
+    {
+        if (std::exchange(settled, true))
+            return;
+        deadline.stop();
+        completeLater(done, std::move(outcome));
+        progress.body.clear();
+    }
+
+    QNetworkAccessManager& network;
+    const CloudLimits limits;
+    const Completion<QJsonValue> done;
+    QNetworkRequest request;
+    QByteArray method;
+    std::optional<QByteArray> body;
+    QNetworkReply* reply = nullptr; // the hop under way
+    Progress progress;
+    int redirects = 0;
+    bool settled = false;
+    QTimer deadline;
+};
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(443) == b.port(443);
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void sendHop(const std::shared_ptr<Exchange>& exchange);
+
+// After a redirect answer: the next hop, or the failure that ends the exchange. True when the
+// exchange goes on.
+bool followRedirect(const std::shared_ptr<Exchange>& exchange, QNetworkReply& reply, int status)
+{
+    const QUrl target = reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+    if (!target.isValid() || !sameOrigin(target, exchange->request.url())) {
+        exchange->progress.stop = Stop::LeftTheOrigin;
+        return false;
+    }
+    if (++exchange->redirects > exchange->limits.maxRedirects) {
+        exchange->progress.stop = Stop::TooManyRedirects;
+        return false;
+    }
+    // As browsers do: 303, and 301 or 302 after a POST, go on as a GET without a body; 307 and
+    // 308 repeat the request as it was.
+    if (status == 303 || ((status == 301 || status == 302) && exchange->method == "POST")) {
+        exchange->method = QByteArrayLiteral("GET");
+        exchange->body.reset();
+    }
+    exchange->request.setUrl(target);
+    exchange->progress.body.clear();
+    sendHop(exchange);
+    return true;
+}
+
+void sendHop(const std::shared_ptr<Exchange>& exchange)
+{
+    const QNetworkRequest& request = exchange->request;
+    QNetworkAccessManager& network = exchange->network;
+    QNetworkReply* reply = nullptr;
+    if (exchange->method == "GET" && !exchange->body)
+        reply = network.get(request);
+    else if (exchange->method == "POST")
+        reply = network.post(request, exchange->body.value_or(QByteArray()));
+    else
+        reply = network.sendCustomRequest(request, exchange->method, exchange->body.value_or(QByteArray()));
+    exchange->reply = reply;
+
+    // The body is taken as it arrives, so that no more than the limit is ever held; an announced
+    // length over the limit ends the request before its body.
+    const qint64 maxBodyBytes = exchange->limits.maxBodyBytes;
+    Exchange* const raw = exchange.get(); // the reply's handlers hold the exchange
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, raw, maxBodyBytes] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxBodyBytes)
+            raw->stop(Stop::TooLarge);
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, exchange, maxBodyBytes] {
+        Progress& progress = exchange->progress;
+        if (progress.stop != Stop::None)
+            return;
+        if (progress.body.size() + reply->bytesAvailable() > maxBodyBytes) {
+            exchange->stop(Stop::TooLarge);
+            return;
+        }
+        progress.body += reply->readAll();
+    });
+
+    // The reply may also go away unfinished (its manager deleted): the completion still runs once.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, exchange, maxBodyBytes] {
+        reply->deleteLater();
+        if (exchange->reply != reply || exchange->settled)
+            return;
+        exchange->reply = nullptr;
+        Progress& progress = exchange->progress;
+        if (progress.stop == Stop::None) {
+            if (progress.body.size() + reply->bytesAvailable() > maxBodyBytes)
+                progress.stop = Stop::TooLarge;
+            else
+                progress.body += reply->readAll();
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (progress.stop == Stop::None && !isTransportFailure(reply->error()) && isRedirect(status)
+            && reply->hasRawHeader("Location") && followRedirect(exchange, *reply, status))
+            return;
+        exchange->complete(outcomeOf(*reply, progress));
+    });
+    QObject::connect(reply, &QObject::destroyed, [reply, exchange] {
+        if (exchange->reply == reply)
+            exchange->complete(failure(NETWORK_ERROR, QStringLiteral("The request was cancelled")));
+    });
 }
 
 QByteArray jsonBody(const QString& key, const QString& value)
@@ -121,9 +289,30 @@ RequestOptions postJson(QByteArray body)
 
 } // namespace
 
-CloudClient::CloudClient(QUrl baseUrl, QNetworkAccessManager& network)
+QString CloudClient::timeoutMessage()
+{
+    return QStringLiteral("The service did not answer in time. Please try again later.");
+}
+
+QString CloudClient::tooLargeMessage()
+{
+    return QStringLiteral("The service sent an answer too large to accept.");
+}
+
+QString CloudClient::unreadableMessage()
+{
+    return QStringLiteral("The service sent an answer that could not be read.");
+}
+
+QString CloudClient::redirectLoopMessage()
+{
+    return QStringLiteral("The service redirected the request too many times.");
+}
+
+CloudClient::CloudClient(QUrl baseUrl, QNetworkAccessManager& network, CloudLimits limits)
     : m_baseUrl(std::move(baseUrl))
     , m_network(network)
+    , m_limits(limits)
 {
 }
 
@@ -143,7 +332,9 @@ void CloudClient::apiRequest(const QString& path, const RequestOptions& options,
     }
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects are followed here, hop by hop, so that the hops are counted and checked the same
+    // way whatever the network access manager does with them.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // No cookies are sent or kept: requests share no state.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -164,26 +355,16 @@ void CloudClient::apiRequest(const QString& path, const RequestOptions& options,
         request.setRawHeader(name, value);
     }
 
-    QNetworkReply* reply = nullptr;
-    if (options.method == "GET" && !options.body)
-        reply = m_network.get(request);
-    else if (options.method == "POST")
-        reply = m_network.post(request, options.body.value_or(QByteArray()));
-    else
-        reply = m_network.sendCustomRequest(request, options.method, options.body.value_or(QByteArray()));
-
-    // The reply may also go away unfinished (its manager deleted): the completion still runs once.
-    auto settled = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, settled, done] {
-        if (std::exchange(*settled, true))
-            return;
-        completeLater(done, outcomeOf(*reply));
-        reply->deleteLater();
-    });
-    QObject::connect(reply, &QObject::destroyed, [settled, done] {
-        if (!std::exchange(*settled, true))
-            completeLater(done, failure(NETWORK_ERROR, QStringLiteral("The request was cancelled")));
-    });
+    auto exchange = std::make_shared<Exchange>(m_network, m_limits, std::move(done));
+    exchange->request = request;
+    exchange->method = options.method;
+    exchange->body = options.body;
+    // One deadline for the whole exchange, redirects included.
+    exchange->deadline.setSingleShot(true);
+    exchange->deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&exchange->deadline, &QTimer::timeout, [raw = exchange.get()] { raw->stop(Stop::TimedOut); });
+    exchange->deadline.start(m_limits.timeout);
+    sendHop(exchange);
 }
 
 void CloudClient::requestMagicLink(const QString& email, Completion<QJsonValue> done)

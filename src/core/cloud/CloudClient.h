@@ -3,8 +3,9 @@
 // CloudClient: JSON over HTTPS with the cloud service, the program's only network component.
 //
 // - Every request goes to the base origin + "/v1" + path, and only there: a request whose address
-//   would leave that origin is refused before anything is sent, and redirects are followed only
-//   within the origin.
+//   would leave that origin is refused before anything is sent, and redirects are followed (by the
+//   client itself, hop by hop: 303, and 301 or 302 after a POST, go on as a GET without a body)
+//   only within the origin.
 // - Headers, in this order (a later one replaces an earlier one of the same name): Content-Type
 //   "application/json" on every request, the caller's extra headers, Authorization "Bearer <token>"
 //   for a non-empty token, X-Workspace-Id for a non-empty workspace id.
@@ -14,7 +15,13 @@
 // - A failure before any response (no network, refused address, TLS failure) passes as the
 //   transport's own failure ("NetworkError"); a success body that is not JSON fails with the
 //   parsing failure ("SyntaxError").
-// - No retries, no time limit, no state between requests: requests may overlap.
+// - Every answer is bounded (CloudLimits): a body larger than `maxBodyBytes` (counted while it
+//   arrives, after any decompression, and refused at once when its announced length is larger) ends
+//   the request; so does a request still unfinished `timeout` after it was made (a service that
+//   accepts and never answers, or answers too slowly); so do more than `maxRedirects` redirects.
+//   Each fails as a "NetworkError" whose message says which limit was met, and so does a body that
+//   cannot be decoded (a corrupt compressed body). Nothing of such an answer reaches the caller.
+// - No retries, no state between requests: requests may overlap.
 // - Nothing sent or logged carries clipboard content; tokens never reach a log.
 
 #include "core/async/Outcome.h"
@@ -27,6 +34,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -42,11 +50,27 @@ struct RequestOptions
     QString workspaceId;
 };
 
+// The bounds every request keeps to. A workspace policy of a few thousand rules is well under
+// 1 MiB of JSON, so 4 MiB leaves room without letting a misbehaving service fill the memory (or,
+// through the stored policy, the settings file).
+struct CloudLimits
+{
+    qint64 maxBodyBytes = 4 * 1024 * 1024;
+    std::chrono::milliseconds timeout { 15000 }; // from the request to the end of its answer
+    int maxRedirects = 5;
+};
+
 class CloudClient
 {
 public:
+    // The messages of the failures the limits cause, as the sign-in page shows them.
+    static QString timeoutMessage();
+    static QString tooLargeMessage();
+    static QString unreadableMessage();
+    static QString redirectLoopMessage();
+
     // `baseUrl` is the service's HTTPS origin without a trailing slash; `network` outlives the client.
-    CloudClient(QUrl baseUrl, QNetworkAccessManager& network);
+    CloudClient(QUrl baseUrl, QNetworkAccessManager& network, CloudLimits limits = {});
 
     // The parsed JSON body of a success response.
     void apiRequest(const QString& path, const RequestOptions& options, Completion<QJsonValue> done);
@@ -61,6 +85,7 @@ public:
 private:
     QUrl m_baseUrl;
     QNetworkAccessManager& m_network;
+    CloudLimits m_limits;
 };
 
 } // namespace corvane::core

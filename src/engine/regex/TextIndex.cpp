@@ -86,7 +86,7 @@ size_t TextIndex::find(std::u16string_view text, char16_t unit, size_t from)
     for (; i + 8 <= n; i += 8) {
         Block block;
         std::memcpy(&block, text.data() + i, sizeof block);
-        const auto equal = block == unit;
+        const auto equal = block == static_cast<uint16_t>(unit); // the element type: clang 14 crashes on char16_t
         uint64_t halves[2];
         std::memcpy(halves, &equal, sizeof halves);
         if (halves[0] | halves[1])

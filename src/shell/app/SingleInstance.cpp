@@ -9,6 +9,9 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 namespace corvane::shell {
 
@@ -92,15 +95,45 @@ void SingleInstance::listen()
         core::logError(u"Cannot listen for later launches:", core::Failure::error(m_server.errorString()));
         return;
     }
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(ACTIVATE))
-                    activate();
-            });
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        if (m_openConnections >= MAX_CONNECTIONS) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
         }
-    });
+        ++m_openConnections;
+        // Counted down when the socket goes, however it ends.
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto* silence = new QTimer(socket);
+        silence->setSingleShot(true);
+        connect(silence, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        silence->start(SILENCE_LIMIT_MS);
+        // The message so far; a line end completes it.
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, silence] {
+            if (!silence->isActive())
+                return; // already answered or refused
+            *buffer += socket->read(MAX_MESSAGE_BYTES + 1 - buffer->size());
+            const qsizetype end = buffer->indexOf('\n');
+            if (end < 0 && buffer->size() <= MAX_MESSAGE_BYTES)
+                return;
+            silence->stop();
+            const bool activation = end >= 0 && buffer->left(end + 1) == ACTIVATE;
+            socket->abort();
+            socket->deleteLater();
+            if (activation)
+                activate();
+        });
+    }
 }
 
 void SingleInstance::onActivate(std::function<void()> onActivate)

@@ -10,6 +10,10 @@
 // - The holder listens on a local socket beside the lock. Since only the holder may listen, a socket
 //   file found there by the holder is a leftover and is replaced.
 // - A later launch asks the holder, over that socket, to bring its window forward, and then exits.
+//   The holder reads each connection's message to its line end, in as many pieces as it arrives,
+//   up to MAX_MESSAGE_BYTES; a connection that has not sent a whole message within
+//   SILENCE_LIMIT_MS, sends a longer one or an unknown one is closed, and at most MAX_CONNECTIONS
+//   are open at once (others are closed as they come).
 //   It keeps trying while the holder is still starting (the lock is taken before the socket
 //   listens); if the holder goes away meanwhile, the later launch claims the lock itself.
 
@@ -27,6 +31,10 @@ class SingleInstance final : public QObject
     Q_OBJECT
 
 public:
+    static constexpr qsizetype MAX_MESSAGE_BYTES = 64;
+    static constexpr int SILENCE_LIMIT_MS = 1500;
+    static constexpr int MAX_CONNECTIONS = 8;
+
     explicit SingleInstance(const QString& applicationId, QObject* parent = nullptr);
 
     enum class Role {
@@ -42,10 +50,13 @@ public:
 
     const QString& socketPath() const { return m_socketPath; }
     const QString& lockPath() const { return m_lockPath; }
+    // Connections from later launches open now.
+    int openConnections() const { return m_openConnections; }
 
 private:
     bool signalHolder();
     void listen();
+    void accept();
     void activate();
 
     QString m_socketPath;
@@ -54,6 +65,7 @@ private:
     QLocalServer m_server;
     std::function<void()> m_onActivate;
     bool m_activationPending = false;
+    int m_openConnections = 0;
 };
 
 } // namespace corvane::shell

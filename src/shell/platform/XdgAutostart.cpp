@@ -74,10 +74,22 @@ QString XdgAutostart::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
 }
 
-std::optional<QString> XdgAutostart::entryText(const QString& programPath)
+std::optional<QString> XdgAutostart::programPathProblem(const QString& programPath)
 {
+    if (programPath.isEmpty())
+        return QStringLiteral("The program's path is not known, so no autostart entry can start it");
+    if (!QDir::isAbsolutePath(programPath))
+        return QStringLiteral("The program's path \"%1\" is not absolute, so no autostart entry can start it")
+            .arg(programPath);
     if (std::any_of(programPath.begin(), programPath.end(),
                     [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("The program's path cannot be written in an autostart entry");
+    return std::nullopt;
+}
+
+std::optional<QString> XdgAutostart::entryText(const QString& programPath)
+{
+    if (programPathProblem(programPath))
         return std::nullopt;
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
@@ -108,9 +120,9 @@ void XdgAutostart::setEnabled(bool enabled, core::Completion<void> done)
 
 core::Outcome<void> XdgAutostart::writeEntry() const
 {
+    if (const std::optional<QString> problem = programPathProblem(m_programPath))
+        return core::Failure::error(*problem);
     const std::optional<QString> text = entryText(m_programPath);
-    if (!text)
-        return core::Failure::error(QStringLiteral("The program's path cannot be written in an autostart entry"));
     if (!QDir().mkpath(m_folder) || !QFileInfo(m_folder).isDir())
         return core::Failure::error(QStringLiteral("Cannot create the folder %1").arg(m_folder));
     QSaveFile file(entryPath());

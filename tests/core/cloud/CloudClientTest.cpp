@@ -2,6 +2,7 @@
 // authority made by openssl, real sockets, real QNetworkAccessManager.
 
 #include "core/cloud/CloudClient.h"
+#include "support/CloudTestLimits.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpsServer.h"
 
@@ -49,6 +50,8 @@ QByteArray describe(const std::optional<Outcome<QJsonValue>>& outcome)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ScriptedResponse)
+
 class CloudClientTest : public QObject
 {
     Q_OBJECT
@@ -83,6 +86,11 @@ private slots:
     void overlappingRequestsEachGetTheirOwnAnswer();
     void cookiesAreNeitherKeptNorSent();
     void managerDeletedWhileARequestIsOpen();
+
+    void misbehavingService_data();
+    void misbehavingService();
+    void answersWithinTheLimits_data();
+    void answersWithinTheLimits();
 
 private:
     using Start = std::function<void(Completion<QJsonValue>)>;
@@ -262,9 +270,8 @@ void CloudClientTest::errorResponses_data()
     QTest::newRow("proxy authentication status from the service")
         << 407 << QByteArray(R"({"message":"Who goes there"})") << QStringLiteral("Who goes there") << false
         << QJsonValue();
-    // Qt keeps the body of a redirect response to itself, so its message never arrives.
     QTest::newRow("redirect without a location")
-        << 302 << QByteArray(R"({"message":"Moved"})") << fallback << false << QJsonValue();
+        << 302 << QByteArray(R"({"message":"Moved"})") << QStringLiteral("Moved") << false << QJsonValue();
     // Qt sets no error for these, so only the status can tell them from a success.
     QTest::newRow("multiple choices") << 300 << QByteArray(R"({"message":"Pick one"})") << QStringLiteral("Pick one")
                                       << false << QJsonValue();
@@ -656,6 +663,129 @@ void CloudClientTest::managerDeletedWhileARequestIsOpen()
     QVERIFY(!network);
     QVERIFY2(outcome && !outcome->ok(), describe(outcome).constData());
     QCOMPARE(outcome->failure().name, QStringLiteral("NetworkError"));
+}
+
+namespace {
+
+// A valid gzip stream of `text`, made by hand: a stored (uncompressed) deflate block is valid
+// deflate, so no compression library is needed.
+QByteArray gzipStored(const QByteArray& text)
+{
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    const auto len = quint16(text.size());
+    out += char(0x01); // final block, stored
+    out += char(len & 0xff);
+    out += char(len >> 8);
+    out += char(~len & 0xff);
+    out += char((~len >> 8) & 0xff);
+    out += text;
+    // CRC-32 (IEEE, as gzip has it) of the text, then its size.
+    quint32 c = 0xffffffffU;
+    for (const char byte : text) {
+        c ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1U) ? (c >> 1) ^ 0xedb88320U : c >> 1;
+    }
+    c ^= 0xffffffffU;
+    for (int k = 0; k < 4; ++k)
+        out += char((c >> (8 * k)) & 0xff);
+    const auto size = quint32(text.size());
+    for (int k = 0; k < 4; ++k)
+        out += char((size >> (8 * k)) & 0xff);
+    return out;
+}
+
+} // namespace
+
+void CloudClientTest::misbehavingService_data()
+{
+    QTest::addColumn<ScriptedResponse>("response");
+    QTest::addColumn<QString>("message");
+
+    const qint64 limit = cloudTestLimits().maxBodyBytes;
+    ScriptedResponse endless { 200, QByteArray(8192, 'x'), {} };
+    endless.endless = true;
+    ScriptedResponse endlessError { 500, QByteArray(8192, 'x'), {} };
+    endlessError.endless = true;
+    ScriptedResponse silent { 200, "{}", {} };
+    silent.hold = true;
+    ScriptedResponse late { 200, "{}", {} };
+    late.delayMs = 3000;
+
+    QTest::newRow("a body that never ends") << endless << CloudClient::tooLargeMessage();
+    QTest::newRow("an error body that never ends") << endlessError << CloudClient::tooLargeMessage();
+    QTest::newRow("a body one byte over the limit, its length announced")
+        << ScriptedResponse { 200, '"' + QByteArray(limit - 1, 'a') + '"', {} } << CloudClient::tooLargeMessage();
+    QTest::newRow("a service that accepts and never answers") << silent << CloudClient::timeoutMessage();
+    QTest::newRow("an answer after the time limit") << late << CloudClient::timeoutMessage();
+    QTest::newRow("a corrupt gzip body") << ScriptedResponse {
+        200, QByteArray("\x1f\x8b\x08\x00garbage that is not deflate", 31), { { "Content-Encoding", "gzip" } }
+    } << CloudClient::unreadableMessage();
+    const QByteArray gzipped = gzipStored(R"({"zipped":true})");
+    QTest::newRow("a gzip body cut short")
+        << ScriptedResponse { 200, gzipped.left(gzipped.size() - 12), { { "Content-Encoding", "gzip" } } }
+        << CloudClient::unreadableMessage();
+    QTest::newRow("a redirect loop") << ScriptedResponse { 302, "{}", { { "Location", "/v1/misbehaving" } } }
+                                     << CloudClient::redirectLoopMessage();
+}
+
+void CloudClientTest::misbehavingService()
+{
+    QFETCH(ScriptedResponse, response);
+    QFETCH(QString, message);
+    m_server.respond("/v1/misbehaving", response);
+
+    QNetworkAccessManager network;
+    CloudClient client(m_server.origin(), network, cloudTestLimits(message == CloudClient::timeoutMessage()));
+    const auto outcome
+        = await([&](Completion<QJsonValue> done) { client.apiRequest(QStringLiteral("/misbehaving"), {}, done); });
+    QVERIFY2(outcome && !outcome->ok(), describe(outcome).constData());
+    QCOMPARE(outcome->failure().name, QStringLiteral("NetworkError"));
+    QCOMPARE(outcome->failure().message, message);
+    QCOMPARE(outcome->failure().statusCode, 0);
+    // The request is over: its reply is gone and its connection closed, so an endless answer or a
+    // held one ends on the server's side too.
+    QTRY_VERIFY_WITH_TIMEOUT(network.findChildren<QNetworkReply*>().isEmpty(), kWaitLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, kWaitLimitMs);
+}
+
+void CloudClientTest::answersWithinTheLimits_data()
+{
+    QTest::addColumn<ScriptedResponse>("response");
+    QTest::addColumn<QJsonValue>("expected");
+
+    const qint64 limit = cloudTestLimits().maxBodyBytes;
+    const QByteArray atTheLimit(limit - 2, 'a');
+    ScriptedResponse slowButInTime { 200, "[1]", {} };
+    slowButInTime.delayMs = 300;
+    QTest::newRow("a body exactly at the limit")
+        << ScriptedResponse { 200, '"' + atTheLimit + '"', {} } << QJsonValue(QString::fromLatin1(atTheLimit));
+    QTest::newRow("a valid gzip body") << ScriptedResponse {
+        200, gzipStored(R"({"zipped":true})"), { { "Content-Encoding", "gzip" } }
+    } << QJsonValue(QJsonObject { { QStringLiteral("zipped"), true } });
+    QTest::newRow("an answer within the time limit") << slowButInTime << QJsonValue(QJsonArray { 1 });
+    QTest::newRow("redirects up to the limit")
+        << ScriptedResponse { 302, "{}", { { "Location", "/v1/hop2" } } } << QJsonValue(QStringLiteral("landed"));
+}
+
+void CloudClientTest::answersWithinTheLimits()
+{
+    QFETCH(ScriptedResponse, response);
+    QFETCH(QJsonValue, expected);
+    m_server.respond("/v1/bounded", response);
+    m_server.respond("/v1/hop2", { 302, "{}", { { "Location", "/v1/hop3" } } });
+    m_server.respond("/v1/hop3", { 302, "{}", { { "Location", "/v1/landing" } } });
+    m_server.respond("/v1/landing", { 200, R"("landed")", {} });
+
+    // A time limit well above the delay of the slow answer, yet below the wait of the test.
+    CloudLimits limits = cloudTestLimits();
+    limits.timeout = std::chrono::milliseconds(5000);
+    QNetworkAccessManager network;
+    CloudClient client(m_server.origin(), network, limits);
+    const auto outcome
+        = await([&](Completion<QJsonValue> done) { client.apiRequest(QStringLiteral("/bounded"), {}, done); });
+    QVERIFY2(outcome && outcome->ok(), describe(outcome).constData());
+    QCOMPARE(outcome->value(), expected);
 }
 
 QTEST_GUILESS_MAIN(CloudClientTest)

@@ -247,6 +247,48 @@ private slots:
                  QStringLiteral("The program's path cannot be written in an autostart entry"));
         QVERIFY(!QFile::exists(autostart.entryPath()));
     }
+
+    void emptyOrRelativePathsAreRefused_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("message");
+
+        const QString relative
+            = QStringLiteral("The program's path \"%1\" is not absolute, so no autostart entry can start it");
+        QTest::newRow("empty") << QString()
+                               << QStringLiteral("The program's path is not known, so no autostart entry can start it");
+        QTest::newRow("a bare name") << QStringLiteral("corvane") << relative.arg(QStringLiteral("corvane"));
+        QTest::newRow("relative to the current folder")
+            << QStringLiteral("./bin/corvane") << relative.arg(QStringLiteral("./bin/corvane"));
+        QTest::newRow("relative to a parent folder")
+            << QStringLiteral("../build/bin/corvane") << relative.arg(QStringLiteral("../build/bin/corvane"));
+        QTest::newRow("a home folder shorthand")
+            << QStringLiteral("~/bin/corvane") << relative.arg(QStringLiteral("~/bin/corvane"));
+    }
+
+    void emptyOrRelativePathsAreRefused()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, message);
+
+        QTemporaryDir folder;
+        XdgAutostart autostart(folder.path(), program);
+        QVERIFY(!XdgAutostart::entryText(program));
+        std::optional<core::Outcome<void>> outcome;
+        autostart.setEnabled(true, [&](const core::Outcome<void>& o) { outcome = o; });
+        QTRY_VERIFY(outcome);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().message, message);
+        QVERIFY(!QFile::exists(autostart.entryPath()));
+        bool enabled = true;
+        bool answered = false;
+        autostart.isEnabled([&](const core::Outcome<bool>& o) {
+            answered = true;
+            enabled = o.ok() && o.value();
+        });
+        QTRY_VERIFY(answered);
+        QVERIFY(!enabled);
+    }
 };
 
 QTEST_GUILESS_MAIN(StartAtLoginTest)
