@@ -16,7 +16,9 @@
 //   Safe" (`copySafeRequested`), only while the detection it was posted for is the one under review
 //   and has a sanitized text.
 // - The monitor scans with the detector of the effective rules and allowlist and of the Precise
-//   Detection switch, kept until they change; a forced scan ("Scan Clipboard Now") asks for the same.
+//   Detection switch: the controller hands it one when it makes the monitor and again whenever the
+//   configuration or the switch changes (the same detector while they are equal), so every scan, a
+//   forced one ("Scan Clipboard Now") too, uses the detector of the policy in force.
 // - The route (which page the window shows) is a function of the state.
 // - Going away ends the event subscriptions and the polling.
 
@@ -70,6 +72,8 @@ private:
     void subscribe(const QString& event, EventHandler handler);
     void loadSettings();
     void applyMonitoringRule();
+    // Gives the monitor the detector of the policy in force.
+    void handDetector();
     void updateRoute();
     MonitorCallbacks monitorCallbacks();
     void onDetection(const ScanResultPtr& result, const QString& text);

@@ -144,17 +144,12 @@ void ClipboardMonitor::performScan(bool force, ScanCallback done)
 
 void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
 {
-    std::shared_ptr<const detect::Detector> detector;
-    try {
-        detector = m_callbacks.getDetector();
-    } catch (const std::exception& exception) {
-        fail(failureOf(exception), done);
-        return;
-    }
+    std::shared_ptr<const detect::Detector> detector = m_detector;
     if (!detector) {
         fail(Failure::error(QStringLiteral("No detector to scan with")), done);
         return;
     }
+    ++m_scanCount;
 
     // The worker holds its own reference to the text (QString is shared, and nobody mutates it). It
     // hands its reference to the monitor back to the GUI thread, so the monitor (and its timer) is

@@ -1,4 +1,5 @@
 #include "core/controller/AppController.h"
+#include "engine/policy/DefaultRules.h"
 #include "support/CoreApp.h"
 #include "support/LogCapture.h"
 
@@ -528,6 +529,45 @@ private slots:
         app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
         QTRY_COMPARE(app.notifications.sent.size(), 2);
         QCOMPARE(app.controller->route(), Route::Detection);
+    }
+
+    // The controller hands the monitor the detector of the policy in force: when it makes the
+    // monitor, and at once when the configuration or the switch changes; a new monitor gets the
+    // detector kept for an unchanged policy.
+    void theMonitorIsHandedTheDetectorOfThePolicyInForce()
+    {
+        App app;
+        app.start();
+        const auto detector = [&] { return app.controller->monitor()->detector(); };
+        QVERIFY(detector());
+        QCOMPARE(detector()->rules(), policy::DEFAULT_RULES);
+        QVERIFY(detector()->allowlist().empty());
+        QVERIFY(!detector()->options().precise);
+
+        app.state.setPreciseDetection(true);
+        QVERIFY(detector()->options().precise);
+        app.state.setConfig(core::PolicyConfig::fromStored(QJsonObject {
+            { QStringLiteral("rules"),
+              QJsonArray { QJsonObject { { QStringLiteral("category"), QStringLiteral("CUSTOM") },
+                                         { QStringLiteral("action"), QStringLiteral("WARN") },
+                                         { QStringLiteral("pattern"), QStringLiteral("ticket-\\d+") },
+                                         { QStringLiteral("enabled"), true } } } },
+            { QStringLiteral("allowlist"),
+              QJsonArray { QJsonObject { { QStringLiteral("pattern"), QStringLiteral("ticket-0") },
+                                         { QStringLiteral("matchType"), QStringLiteral("EXACT") } } } } }));
+        QCOMPARE(detector()->rules(), app.state.getEffectiveRules());
+        QCOMPARE(detector()->allowlist(), app.state.getAllowlist());
+        QCOMPARE(detector()->rules().size(), 1u);
+        QCOMPARE(detector()->allowlist().size(), 1u);
+        QVERIFY(detector()->options().precise);
+
+        const std::shared_ptr<const detect::Detector> kept = detector();
+        const std::shared_ptr<core::ClipboardMonitor> before = app.controller->monitor();
+        app.state.setLoading(true);
+        app.state.setLoading(false);
+        QVERIFY(app.controller->monitor() != before);
+        QCOMPARE(detector(), kept);
+        app.settle();
     }
 
     void openSettingsDuringTheFirstRunKeepsSetupOnScreen()
