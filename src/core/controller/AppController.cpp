@@ -225,30 +225,18 @@ void AppController::onTooLarge()
     m_platform.notifications().sendNotification(TOO_LARGE_TITLE, TOO_LARGE_BODY, logFailure());
 }
 
-AppController::Route AppController::routeFor(const AppState& state)
+AppState::PageId AppController::routeFor(const AppState& state)
 {
     if (state.isLoading())
-        return Route::Loading;
+        return AppState::PageId::Loading;
     if (state.isFirstRun())
-        return Route::Setup;
-    switch (state.currentPage()) {
-    case AppState::PageId::Setup:
-        return Route::Setup;
-    case AppState::PageId::Login:
-        return Route::Login;
-    case AppState::PageId::Settings:
-        return Route::Settings;
-    case AppState::PageId::Detection:
-        return Route::Detection;
-    case AppState::PageId::Main:
-        break;
-    }
-    return Route::Main;
+        return AppState::PageId::Setup;
+    return state.currentPage();
 }
 
 void AppController::updateRoute()
 {
-    const Route route = routeFor(m_state);
+    const AppState::PageId route = routeFor(m_state);
     if (route == m_route)
         return;
     m_route = route;

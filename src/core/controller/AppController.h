@@ -43,9 +43,9 @@ class AppController : public QObject
     Q_OBJECT
 
 public:
-    enum class Route { Loading, Setup, Login, Main, Settings, Detection };
-    Q_ENUM(Route)
-    Q_PROPERTY(Route route READ route NOTIFY routeChanged)
+    // The page the window shows, and its name (AppState::pageName).
+    Q_PROPERTY(corvane::core::AppState::PageId route READ route NOTIFY routeChanged)
+    Q_PROPERTY(QString routeName READ routeName NOTIFY routeChanged)
 
     AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard, PlatformOperations& platform,
                   EventFacility& events, const Clock& clock, QObject* parent = nullptr);
@@ -54,8 +54,9 @@ public:
     void start();
 
     // The page for a state: loading, then the first run, then the current page.
-    static Route routeFor(const AppState& state);
-    Route route() const { return m_route; }
+    static AppState::PageId routeFor(const AppState& state);
+    AppState::PageId route() const { return m_route; }
+    QString routeName() const { return AppState::pageName(m_route); }
 
     // The current monitor; null until monitoring first begins.
     const std::shared_ptr<ClipboardMonitor>& monitor() const { return m_monitor; }
@@ -90,7 +91,7 @@ private:
     std::shared_ptr<ClipboardMonitor> m_monitor;
     DetectorCache m_detectors;
     std::vector<Unsubscribe> m_unsubscribes;
-    Route m_route = Route::Loading;
+    AppState::PageId m_route = AppState::PageId::Loading;
     // The result the last detection notification was posted for.
     std::weak_ptr<const policy::ScanResult> m_notified;
     bool m_actionsHandled = false;
