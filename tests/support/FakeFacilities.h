@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,11 +30,75 @@ using core::Completion;
 using core::Failure;
 using core::Outcome;
 
+// A clock that moves only when the test says so; its timers fire as `advance` passes their time.
 class FakeClock final : public core::Clock
 {
 public:
     qint64 now = 1'800'000'000'000;
     qint64 nowMs() const override { return now; }
+
+    std::unique_ptr<core::ClockTimer> makeTimer(int intervalMs, core::TimerRepeat repeat,
+                                                std::function<void()> onTimeout) const override
+    {
+        return std::make_unique<Timer>(*this, intervalMs, repeat, std::move(onTimeout));
+    }
+
+    // Moves the clock on by `ms`: each timer due on the way fires at its own time, earliest first (a
+    // repeating one as often as its interval fits), and the clock ends `ms` later.
+    void advance(qint64 ms)
+    {
+        const qint64 end = now + ms;
+        for (;;) {
+            const auto due = std::min_element(m_timers.begin(), m_timers.end(), [](const Timer* a, const Timer* b) {
+                return a->due.value_or(INT64_MAX) < b->due.value_or(INT64_MAX);
+            });
+            if (due == m_timers.end() || !(*due)->due || *(*due)->due > end)
+                break;
+            Timer& timer = **due;
+            now = *timer.due;
+            if (timer.repeat == core::TimerRepeat::Repeating)
+                *timer.due += std::max(1, timer.intervalMs);
+            else
+                timer.due.reset();
+            const std::function<void()> onTimeout = timer.onTimeout; // the call may destroy the timer
+            onTimeout();
+        }
+        now = end;
+    }
+
+    // Timers started and not yet fired (a repeating one: not stopped).
+    int activeTimers() const
+    {
+        return int(std::count_if(m_timers.begin(), m_timers.end(), [](const Timer* t) { return t->due.has_value(); }));
+    }
+
+private:
+    struct Timer final : core::ClockTimer
+    {
+        Timer(const FakeClock& owner, int interval, core::TimerRepeat repeats, std::function<void()> call)
+            : clock(owner)
+            , intervalMs(interval)
+            , repeat(repeats)
+            , onTimeout(std::move(call))
+        {
+            clock.m_timers.push_back(this);
+        }
+        ~Timer() override { std::erase(clock.m_timers, this); }
+        Timer(const Timer&) = delete;
+        Timer& operator=(const Timer&) = delete;
+
+        void start() override { due = clock.now + intervalMs; }
+        void stop() override { due.reset(); }
+        bool isActive() const override { return due.has_value(); }
+
+        const FakeClock& clock;
+        const int intervalMs;
+        const core::TimerRepeat repeat;
+        const std::function<void()> onTimeout;
+        std::optional<qint64> due;
+    };
+
+    mutable std::vector<Timer*> m_timers;
 };
 
 class FakeClipboard final : public core::ClipboardFacility, public DeferredCalls

@@ -131,7 +131,7 @@ void AppController::applyMonitoringRule()
         m_monitor->stop();
     if (m_state.isLoading() || m_state.isFirstRun() || !m_state.clipboardAvailable())
         return;
-    m_monitor = createClipboardMonitor(m_clipboard, monitorCallbacks());
+    m_monitor = createClipboardMonitor(m_clipboard, monitorCallbacks(), m_clock);
     handDetector();
     m_monitor->start();
 }

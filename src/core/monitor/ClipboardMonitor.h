@@ -1,6 +1,6 @@
 #pragma once
 
-// ClipboardMonitor: polls the clipboard's plain text every POLL_INTERVAL_MS, scans each new text with
+// ClipboardMonitor: polls the clipboard's plain text every POLL_INTERVAL_MS of its clock, scans each new text with
 // the Detector its owner last handed it (`setDetector`), and reports through the owner's callbacks.
 //
 // - At most one scan is in flight: `isScanning` is set before a scan's first wait and cleared at each
@@ -29,11 +29,11 @@
 
 #include "core/async/Outcome.h"
 #include "core/platform/ClipboardFacility.h"
+#include "core/platform/Clock.h"
 #include "core/state/AppState.h"
 #include "engine/detect/Detector.h"
 
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -86,7 +86,7 @@ public:
     void performScan(bool force, ScanCallback done);
     // Writes `text` to the clipboard and, once that succeeded, remembers it so polling sees no change.
     void replaceSanitized(const QString& text, std::function<void()> done = {});
-    bool isRunning() const { return m_intervalTimer.isActive(); }
+    bool isRunning() const { return m_intervalTimer->isActive(); }
     bool isScanning() const { return m_isScanning; }
     // True while `onError` runs for the same failure as the previous one, no text read in between.
     bool isRepeatedFailure() const { return m_isRepeatedFailure; }
@@ -94,8 +94,8 @@ public:
     int scanCount() const { return m_scanCount; }
 
 private:
-    friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks);
-    ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
+    friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks, const Clock&);
+    ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks, const Clock& clock);
 
     // Runs `work` on the GUI thread after the current call has returned; safe from the worker.
     void postToGuiThread(std::function<void()> work);
@@ -115,8 +115,8 @@ private:
         std::optional<Failure> failure;
     };
 
-    QTimer m_intervalTimer; // the poll timer; active exactly while polling
-    QObject m_guiThread;    // receives the work posted back from the worker (lives on the GUI thread)
+    std::unique_ptr<ClockTimer> m_intervalTimer; // the poll timer; active exactly while polling
+    QObject m_guiThread; // receives the work posted back from the worker (lives on the GUI thread)
     QString m_lastClipboardContent;
     MonitorCallbacks m_callbacks;
     std::shared_ptr<const detect::Detector> m_detector;
@@ -131,6 +131,8 @@ private:
     ClipboardFacility& m_clipboard;
 };
 
-std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
+// The poll ticks run on `clock`'s timer.
+std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks,
+                                                         const Clock& clock = systemClock());
 
 } // namespace corvane::core

@@ -14,9 +14,10 @@ const QString SECRET = QStringLiteral("key AKIAIOSFODNN7EXAMPLE here");
 const QString PLAIN = QStringLiteral("nothing to see");
 
 // A monitor scanning with the built-in rules.
-std::shared_ptr<ClipboardMonitor> makeMonitor(core::ClipboardFacility& clipboard, core::MonitorCallbacks callbacks)
+std::shared_ptr<ClipboardMonitor> makeMonitor(core::ClipboardFacility& clipboard, core::MonitorCallbacks callbacks,
+                                              const core::Clock& clock = core::systemClock())
 {
-    std::shared_ptr<ClipboardMonitor> monitor = core::createClipboardMonitor(clipboard, std::move(callbacks));
+    std::shared_ptr<ClipboardMonitor> monitor = core::createClipboardMonitor(clipboard, std::move(callbacks), clock);
     monitor->setDetector(
         std::make_shared<const detect::Detector>(policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {}));
     return monitor;
@@ -60,9 +61,10 @@ struct Reports
 
 struct Fixture
 {
+    test::FakeClock clock; // the poll ticks' time
     test::FakeClipboard clipboard;
     Reports reports;
-    std::shared_ptr<ClipboardMonitor> monitor = makeMonitor(clipboard, reports.callbacks());
+    std::shared_ptr<ClipboardMonitor> monitor = makeMonitor(clipboard, reports.callbacks(), clock);
 
     // One poll tick, waited for until its scan (if any) has ended.
     void tick()
@@ -285,12 +287,21 @@ private slots:
     {
         Fixture f;
         f.clipboard.content = PLAIN;
-        f.monitor->start();
-        QTRY_VERIFY_WITH_TIMEOUT(f.reports.shouldScanAsked >= 3, 5000);
+        f.monitor->start(); // checks at once
+        QTRY_VERIFY(!f.monitor->isScanning());
+        QCOMPARE(f.reports.shouldScanAsked, 1);
+        f.clock.advance(core::POLL_INTERVAL_MS - 1);
+        QCOMPARE(f.reports.shouldScanAsked, 1);
+        f.clock.advance(1);
+        QCOMPARE(f.reports.shouldScanAsked, 2);
+        QTRY_VERIFY(!f.monitor->isScanning());
+        f.clock.advance(core::POLL_INTERVAL_MS);
+        QCOMPARE(f.reports.shouldScanAsked, 3);
+        QTRY_VERIFY(!f.monitor->isScanning());
         f.monitor->stop();
-        const int asked = f.reports.shouldScanAsked;
-        QTest::qWait(2 * core::POLL_INTERVAL_MS);
-        QCOMPARE(f.reports.shouldScanAsked, asked);
+        f.clock.advance(10 * core::POLL_INTERVAL_MS);
+        QCOMPARE(f.reports.shouldScanAsked, 3);
+        QCOMPARE(f.clock.activeTimers(), 0);
     }
 
     void replaceSanitizedRemembersOnlyWhatWasWritten()
@@ -366,7 +377,7 @@ private slots:
         // A new monitor over the same clipboard reads at its first tick.
         f.clipboard.content = SECRET;
         Reports reports;
-        auto monitor = makeMonitor(f.clipboard, reports.callbacks());
+        auto monitor = makeMonitor(f.clipboard, reports.callbacks(), f.clock);
         monitor->checkClipboard();
         QTRY_COMPARE(reports.detections, 1);
     }
@@ -450,6 +461,7 @@ private slots:
         QVERIFY(f.clipboard.completeNext());
         QTRY_COMPARE(f.reports.detections, 1);
         QCOMPARE(f.reports.lastDetectedText, SECRET);
+        // Proves that no third read follows: a short wait for something that must not happen.
         QTest::qWait(20);
         QCOMPARE(f.clipboard.reads, 2);
         QCOMPARE(f.clipboard.pendingCount(), 0);
@@ -505,7 +517,7 @@ private slots:
         core::MonitorCallbacks callbacks = f.reports.callbacks();
         std::shared_ptr<ClipboardMonitor> monitor;
         callbacks.onError = [&](const core::Failure&) { repeated.append(monitor->isRepeatedFailure()); };
-        monitor = makeMonitor(f.clipboard, callbacks);
+        monitor = makeMonitor(f.clipboard, callbacks, f.clock);
         const auto tick = [&] {
             monitor->checkClipboard();
             QTRY_VERIFY(!monitor->isScanning());
