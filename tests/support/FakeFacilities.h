@@ -55,7 +55,7 @@ public:
             if (due == m_timers.end() || !(*due)->due || *(*due)->due > end)
                 break;
             Timer& timer = **due;
-            now = *timer.due;
+            now = std::max(now, *timer.due); // a timer left behind by a jump of `now` fires late
             if (timer.repeat == core::TimerRepeat::Repeating)
                 *timer.due += std::max(1, timer.intervalMs);
             else
@@ -90,9 +90,10 @@ private:
         void start() override { due = clock.now + intervalMs; }
         void stop() override { due.reset(); }
         bool isActive() const override { return due.has_value(); }
+        void setInterval(int interval) override { intervalMs = interval; }
 
         const FakeClock& clock;
-        const int intervalMs;
+        int intervalMs;
         const core::TimerRepeat repeat;
         const std::function<void()> onTimeout;
         std::optional<qint64> due;

@@ -5,7 +5,7 @@
 //
 // - A ClockTimer calls its function on the thread that made it, once its interval has passed on its
 //   clock: once, or at each interval until stopped. Starting it again starts the interval afresh;
-//   destroying it stops it.
+//   destroying it stops it. A new interval counts from the next start.
 
 #include <QDateTime>
 #include <QTimer>
@@ -23,6 +23,7 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
+    virtual void setInterval(int intervalMs) = 0;
 };
 
 enum class TimerRepeat { Once, Repeating };
@@ -62,6 +63,7 @@ private:
         void start() override { m_timer.start(); }
         void stop() override { m_timer.stop(); }
         bool isActive() const override { return m_timer.isActive(); }
+        void setInterval(int intervalMs) override { m_timer.setInterval(intervalMs); }
 
     private:
         QTimer m_timer;

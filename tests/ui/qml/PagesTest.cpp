@@ -271,12 +271,13 @@ private slots:
         QVERIFY(h.load());
         h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 40));
         QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 5m"));
-        h.clock.now += 50;
+        QVERIFY(h.models.main()->counting());
+        h.clock.advance(50);
         QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 4m"));
-        h.clock.now += 4 * MINUTE_MS - 20;
+        h.clock.now += 4 * MINUTE_MS - 20;                 // moved without the timers
         h.state.incrementStat(AppState::StatKey::Allowed); // a redraw for another reason re-reads the minutes
         QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 1m"));
-        h.clock.now += 20;
+        h.clock.advance(20);
         QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
     }
 
