@@ -561,8 +561,10 @@ private slots:
         const QImage before = h.view().grabWindow();
         item->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(item->property("visualFocus").toBool());
-        QTest::qWait(50);
-        const QImage after = h.view().grabWindow();
+        QImage after;
+        // The ring is drawn where nothing of the sort was before (once the scene has been redrawn).
+        QTRY_VERIFY((after = h.view().grabWindow()).pixelColor(x, top - 1) != before.pixelColor(x, top - 1)
+                    || after.pixelColor(x, top - 3) != before.pixelColor(x, top - 3));
 
         const auto luminance = [](QColor c) {
             const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -574,8 +576,6 @@ private slots:
         };
         const QColor inner = after.pixelColor(x, top - 1);
         const QColor outer = after.pixelColor(x, top - 3);
-        // The ring is drawn where nothing of the sort was before.
-        QVERIFY(before.pixelColor(x, top - 1) != inner || before.pixelColor(x, top - 3) != outer);
         QList<QColor> surfaces { before.pixelColor(x, top - 7) };
         if (filled)
             surfaces.append(before.pixelColor(int(box.left()) + 4, int(box.center().y())));
