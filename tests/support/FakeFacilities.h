@@ -49,10 +49,11 @@ public:
     {
         const qint64 end = now + ms;
         for (;;) {
-            const auto due = std::min_element(m_timers.begin(), m_timers.end(), [](const Timer* a, const Timer* b) {
-                return a->due.value_or(INT64_MAX) < b->due.value_or(INT64_MAX);
-            });
-            if (due == m_timers.end() || !(*due)->due || *(*due)->due > end)
+            const auto due
+                = std::min_element(m_timers->list.begin(), m_timers->list.end(), [](const Timer* a, const Timer* b) {
+                      return a->due.value_or(INT64_MAX) < b->due.value_or(INT64_MAX);
+                  });
+            if (due == m_timers->list.end() || !(*due)->due || *(*due)->due > end)
                 break;
             Timer& timer = **due;
             now = std::max(now, *timer.due); // a timer left behind by a jump of `now` fires late
@@ -69,37 +70,58 @@ public:
     // Timers started and not yet fired (a repeating one: not stopped).
     int activeTimers() const
     {
-        return int(std::count_if(m_timers.begin(), m_timers.end(), [](const Timer* t) { return t->due.has_value(); }));
+        return int(std::count_if(m_timers->list.begin(), m_timers->list.end(),
+                                 [](const Timer* t) { return t->due.has_value(); }));
     }
 
+    FakeClock() = default;
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    ~FakeClock() override { m_timers->clock = nullptr; }
+
 private:
+    struct Timer;
+    struct Timers
+    {
+        explicit Timers(const FakeClock* owner)
+            : clock(owner)
+        {
+        }
+        const FakeClock* clock;
+        std::vector<Timer*> list;
+    };
+
     struct Timer final : core::ClockTimer
     {
         Timer(const FakeClock& owner, int interval, core::TimerRepeat repeats, std::function<void()> call)
-            : clock(owner)
+            : timers(owner.m_timers)
             , intervalMs(interval)
             , repeat(repeats)
             , onTimeout(std::move(call))
         {
-            clock.m_timers.push_back(this);
+            timers->list.push_back(this);
         }
-        ~Timer() override { std::erase(clock.m_timers, this); }
+        ~Timer() override { std::erase(timers->list, this); }
         Timer(const Timer&) = delete;
         Timer& operator=(const Timer&) = delete;
 
-        void start() override { due = clock.now + intervalMs; }
+        void start() override
+        {
+            if (timers->clock)
+                due = timers->clock->now + intervalMs;
+        }
         void stop() override { due.reset(); }
         bool isActive() const override { return due.has_value(); }
         void setInterval(int interval) override { intervalMs = interval; }
 
-        const FakeClock& clock;
+        const std::shared_ptr<Timers> timers; // kept: a timer may outlive its clock
         int intervalMs;
         const core::TimerRepeat repeat;
         const std::function<void()> onTimeout;
         std::optional<qint64> due;
     };
 
-    mutable std::vector<Timer*> m_timers;
+    std::shared_ptr<Timers> m_timers = std::make_shared<Timers>(this);
 };
 
 class FakeClipboard final : public core::ClipboardFacility, public DeferredCalls
