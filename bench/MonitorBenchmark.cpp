@@ -54,16 +54,22 @@ core::MonitorCallbacks callbacks()
     return { .onDetection = [](const core::ScanResultPtr&, const QString&) {},
              .onTooLarge = [] {},
              .onError = [](const core::Failure&) {},
-             .shouldScan = [] { return true; },
-             .getDetector = [detector = std::make_shared<const detect::Detector>(
-                                 policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {})] { return detector; } };
+             .shouldScan = [] { return true; } };
+}
+
+std::shared_ptr<core::ClipboardMonitor> makeMonitor(core::ClipboardFacility& clipboard)
+{
+    auto monitor = core::createClipboardMonitor(clipboard, callbacks());
+    monitor->setDetector(
+        std::make_shared<const detect::Detector>(policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {}));
+    return monitor;
 }
 
 void pollUnchanged(benchmark::State& state)
 {
     CopyingClipboard clipboard;
     clipboard.text = corpusText("prose");
-    auto monitor = core::createClipboardMonitor(clipboard, callbacks());
+    auto monitor = makeMonitor(clipboard);
     monitor->replaceSanitized(clipboard.text); // remembered: every tick below finds no change
     for (auto _ : state)
         monitor->checkClipboard();
@@ -74,7 +80,7 @@ void forcedScan(benchmark::State& state, const std::string& name)
 {
     CopyingClipboard clipboard;
     clipboard.text = corpusText(name);
-    auto monitor = core::createClipboardMonitor(clipboard, callbacks());
+    auto monitor = makeMonitor(clipboard);
     for (auto _ : state) {
         bool done = false;
         monitor->scanNow([&](const core::ScanResultPtr&) { done = true; });

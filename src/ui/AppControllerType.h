@@ -1,7 +1,7 @@
 #pragma once
 
-// The controller as a type of the pages' module: the root takes a typed `controller` and names its
-// routes (`AppController.Setup`). The controller belongs to the core, which knows nothing of QML, so
+// The controller as a type of the pages' module: the root takes a typed `controller` and reads its
+// route's name (`routeName`). The controller belongs to the core, which knows nothing of QML, so
 // it is registered from here.
 
 #include "core/controller/AppController.h"

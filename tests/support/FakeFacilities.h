@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,11 +30,98 @@ using core::Completion;
 using core::Failure;
 using core::Outcome;
 
+// A clock that moves only when the test says so; its timers fire as `advance` passes their time.
 class FakeClock final : public core::Clock
 {
 public:
     qint64 now = 1'800'000'000'000;
     qint64 nowMs() const override { return now; }
+
+    std::unique_ptr<core::ClockTimer> makeTimer(int intervalMs, core::TimerRepeat repeat,
+                                                std::function<void()> onTimeout) const override
+    {
+        return std::make_unique<Timer>(*this, intervalMs, repeat, std::move(onTimeout));
+    }
+
+    // Moves the clock on by `ms`: each timer due on the way fires at its own time, earliest first (a
+    // repeating one as often as its interval fits), and the clock ends `ms` later.
+    void advance(qint64 ms)
+    {
+        const qint64 end = now + ms;
+        for (;;) {
+            const auto due
+                = std::min_element(m_timers->list.begin(), m_timers->list.end(), [](const Timer* a, const Timer* b) {
+                      return a->due.value_or(INT64_MAX) < b->due.value_or(INT64_MAX);
+                  });
+            if (due == m_timers->list.end() || !(*due)->due || *(*due)->due > end)
+                break;
+            Timer& timer = **due;
+            now = std::max(now, *timer.due); // a timer left behind by a jump of `now` fires late
+            if (timer.repeat == core::TimerRepeat::Repeating)
+                *timer.due += std::max(1, timer.intervalMs);
+            else
+                timer.due.reset();
+            const std::function<void()> onTimeout = timer.onTimeout; // the call may destroy the timer
+            onTimeout();
+        }
+        now = end;
+    }
+
+    // Timers started and not yet fired (a repeating one: not stopped).
+    int activeTimers() const
+    {
+        return int(std::count_if(m_timers->list.begin(), m_timers->list.end(),
+                                 [](const Timer* t) { return t->due.has_value(); }));
+    }
+
+    FakeClock() = default;
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    ~FakeClock() override { m_timers->clock = nullptr; }
+
+private:
+    struct Timer;
+    struct Timers
+    {
+        explicit Timers(const FakeClock* owner)
+            : clock(owner)
+        {
+        }
+        const FakeClock* clock;
+        std::vector<Timer*> list;
+    };
+
+    struct Timer final : core::ClockTimer
+    {
+        Timer(const FakeClock& owner, int interval, core::TimerRepeat repeats, std::function<void()> call)
+            : timers(owner.m_timers)
+            , intervalMs(interval)
+            , repeat(repeats)
+            , onTimeout(std::move(call))
+        {
+            timers->list.push_back(this);
+        }
+        ~Timer() override { std::erase(timers->list, this); }
+        Timer(const Timer&) = delete;
+        Timer& operator=(const Timer&) = delete;
+
+        void start() override
+        {
+            if (timers->clock)
+                due = timers->clock->now + intervalMs;
+        }
+        void stop() override { due.reset(); }
+        bool isActive() const override { return due.has_value(); }
+        void setInterval(int interval) override { intervalMs = interval; }
+
+        const std::shared_ptr<Timers> timers; // kept: a timer may outlive its clock
+        int intervalMs;
+        const core::TimerRepeat repeat;
+        const std::function<void()> onTimeout;
+        std::optional<qint64> due;
+    };
+
+    std::shared_ptr<Timers> m_timers = std::make_shared<Timers>(this);
 };
 
 class FakeClipboard final : public core::ClipboardFacility, public DeferredCalls

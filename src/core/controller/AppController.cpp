@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <exception>
+
 namespace corvane::core {
 
 namespace {
@@ -36,6 +38,8 @@ AppController::AppController(AppState& state, SettingsStore& settings, Clipboard
 {
     connect(&m_state, &AppState::isLoadingChanged, this, &AppController::applyMonitoringRule);
     connect(&m_state, &AppState::isFirstRunChanged, this, &AppController::applyMonitoringRule);
+    connect(&m_state, &AppState::configChanged, this, &AppController::handDetector);
+    connect(&m_state, &AppState::preciseDetectionChanged, this, &AppController::handDetector);
     for (auto signal : { &AppState::isLoadingChanged, &AppState::isFirstRunChanged, &AppState::currentPageChanged })
         connect(&m_state, signal, this, &AppController::updateRoute);
 }
@@ -127,8 +131,24 @@ void AppController::applyMonitoringRule()
         m_monitor->stop();
     if (m_state.isLoading() || m_state.isFirstRun() || !m_state.clipboardAvailable())
         return;
-    m_monitor = createClipboardMonitor(m_clipboard, monitorCallbacks());
+    m_monitor = createClipboardMonitor(m_clipboard, monitorCallbacks(), m_clock);
+    handDetector();
     m_monitor->start();
+}
+
+void AppController::handDetector()
+{
+    if (!m_monitor)
+        return;
+    std::shared_ptr<const detect::Detector> detector;
+    try {
+        detector = m_detectors.detectorFor(m_state.getEffectiveRules(), m_state.getAllowlist(),
+                                           { .precise = m_state.preciseDetection() });
+    } catch (const std::exception& exception) {
+        // The monitor's scans then fail, each reporting that there is no detector.
+        logError(u"Clipboard monitor error:", Failure::error(QString::fromUtf8(exception.what())));
+    }
+    m_monitor->setDetector(std::move(detector));
 }
 
 MonitorCallbacks AppController::monitorCallbacks()
@@ -163,15 +183,6 @@ MonitorCallbacks AppController::monitorCallbacks()
             [self] {
                 AppController* controller = self.data();
                 return controller && controller->m_state.isProtectionActive();
-            },
-        .getDetector =
-            [self] {
-                if (AppController* controller = self.data())
-                    return controller->m_detectors.detectorFor(controller->m_state.getEffectiveRules(),
-                                                               controller->m_state.getAllowlist(),
-                                                               { .precise = controller->m_state.preciseDetection() });
-                return std::make_shared<const detect::Detector>(std::vector<policy::Rule> {},
-                                                                std::vector<policy::AllowlistEntry> {});
             },
     };
 }
@@ -214,30 +225,18 @@ void AppController::onTooLarge()
     m_platform.notifications().sendNotification(TOO_LARGE_TITLE, TOO_LARGE_BODY, logFailure());
 }
 
-AppController::Route AppController::routeFor(const AppState& state)
+AppState::PageId AppController::routeFor(const AppState& state)
 {
     if (state.isLoading())
-        return Route::Loading;
+        return AppState::PageId::Loading;
     if (state.isFirstRun())
-        return Route::Setup;
-    switch (state.currentPage()) {
-    case AppState::PageId::Setup:
-        return Route::Setup;
-    case AppState::PageId::Login:
-        return Route::Login;
-    case AppState::PageId::Settings:
-        return Route::Settings;
-    case AppState::PageId::Detection:
-        return Route::Detection;
-    case AppState::PageId::Main:
-        break;
-    }
-    return Route::Main;
+        return AppState::PageId::Setup;
+    return state.currentPage();
 }
 
 void AppController::updateRoute()
 {
-    const Route route = routeFor(m_state);
+    const AppState::PageId route = routeFor(m_state);
     if (route == m_route)
         return;
     m_route = route;

@@ -16,7 +16,9 @@
 //   Safe" (`copySafeRequested`), only while the detection it was posted for is the one under review
 //   and has a sanitized text.
 // - The monitor scans with the detector of the effective rules and allowlist and of the Precise
-//   Detection switch, kept until they change; a forced scan ("Scan Clipboard Now") asks for the same.
+//   Detection switch: the controller hands it one when it makes the monitor and again whenever the
+//   configuration or the switch changes (the same detector while they are equal), so every scan, a
+//   forced one ("Scan Clipboard Now") too, uses the detector of the policy in force.
 // - The route (which page the window shows) is a function of the state.
 // - Going away ends the event subscriptions and the polling.
 
@@ -41,9 +43,9 @@ class AppController : public QObject
     Q_OBJECT
 
 public:
-    enum class Route { Loading, Setup, Login, Main, Settings, Detection };
-    Q_ENUM(Route)
-    Q_PROPERTY(Route route READ route NOTIFY routeChanged)
+    // The page the window shows, and its name (AppState::pageName).
+    Q_PROPERTY(corvane::core::AppState::PageId route READ route NOTIFY routeChanged)
+    Q_PROPERTY(QString routeName READ routeName NOTIFY routeChanged)
 
     AppController(AppState& state, SettingsStore& settings, ClipboardFacility& clipboard, PlatformOperations& platform,
                   EventFacility& events, const Clock& clock, QObject* parent = nullptr);
@@ -52,8 +54,9 @@ public:
     void start();
 
     // The page for a state: loading, then the first run, then the current page.
-    static Route routeFor(const AppState& state);
-    Route route() const { return m_route; }
+    static AppState::PageId routeFor(const AppState& state);
+    AppState::PageId route() const { return m_route; }
+    QString routeName() const { return AppState::pageName(m_route); }
 
     // The current monitor; null until monitoring first begins.
     const std::shared_ptr<ClipboardMonitor>& monitor() const { return m_monitor; }
@@ -70,6 +73,8 @@ private:
     void subscribe(const QString& event, EventHandler handler);
     void loadSettings();
     void applyMonitoringRule();
+    // Gives the monitor the detector of the policy in force.
+    void handDetector();
     void updateRoute();
     MonitorCallbacks monitorCallbacks();
     void onDetection(const ScanResultPtr& result, const QString& text);
@@ -86,7 +91,7 @@ private:
     std::shared_ptr<ClipboardMonitor> m_monitor;
     DetectorCache m_detectors;
     std::vector<Unsubscribe> m_unsubscribes;
-    Route m_route = Route::Loading;
+    AppState::PageId m_route = AppState::PageId::Loading;
     // The result the last detection notification was posted for.
     std::weak_ptr<const policy::ScanResult> m_notified;
     bool m_actionsHandled = false;

@@ -22,26 +22,26 @@ std::u16string_view utf16View(const QString& text)
 
 } // namespace
 
-std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks)
+std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks,
+                                                         const Clock& clock)
 {
-    return std::shared_ptr<ClipboardMonitor>(new ClipboardMonitor(clipboard, std::move(callbacks)));
+    return std::shared_ptr<ClipboardMonitor>(new ClipboardMonitor(clipboard, std::move(callbacks), clock));
 }
 
-ClipboardMonitor::ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks)
-    : m_callbacks(std::move(callbacks))
+ClipboardMonitor::ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks, const Clock& clock)
+    : m_intervalTimer(clock.makeTimer(POLL_INTERVAL_MS, TimerRepeat::Repeating, [this] { checkClipboard(); }))
+    , m_callbacks(std::move(callbacks))
     , m_clipboard(clipboard)
 {
-    m_intervalTimer.setInterval(POLL_INTERVAL_MS);
-    QObject::connect(&m_intervalTimer, &QTimer::timeout, [this] { checkClipboard(); });
 }
 
 ClipboardMonitor::~ClipboardMonitor() = default;
 
 void ClipboardMonitor::start()
 {
-    if (m_intervalTimer.isActive())
+    if (m_intervalTimer->isActive())
         return;
-    m_intervalTimer.start();
+    m_intervalTimer->start();
     m_changeWatch = m_clipboard.watchChanges([weak = weak_from_this()] {
         if (const std::shared_ptr<ClipboardMonitor> self = weak.lock())
             self->onClipboardChanged();
@@ -51,14 +51,14 @@ void ClipboardMonitor::start()
 
 void ClipboardMonitor::stop()
 {
-    m_intervalTimer.stop();
+    m_intervalTimer->stop();
     m_changeWatch.reset();
     m_changedDuringScan = false;
 }
 
 void ClipboardMonitor::onClipboardChanged()
 {
-    if (!m_intervalTimer.isActive())
+    if (!m_intervalTimer->isActive())
         return;
     if (m_isScanning) {
         m_changedDuringScan = true;
@@ -74,7 +74,7 @@ void ClipboardMonitor::endScan()
         return;
     // After the scan's own completion has run.
     postToGuiThread([weak = weak_from_this()] {
-        if (const std::shared_ptr<ClipboardMonitor> self = weak.lock(); self && self->m_intervalTimer.isActive())
+        if (const std::shared_ptr<ClipboardMonitor> self = weak.lock(); self && self->m_intervalTimer->isActive())
             self->checkClipboard();
     });
 }
@@ -147,17 +147,12 @@ void ClipboardMonitor::performScan(bool force, ScanCallback done)
 
 void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
 {
-    std::shared_ptr<const detect::Detector> detector;
-    try {
-        detector = m_callbacks.getDetector();
-    } catch (const std::exception& exception) {
-        fail(failureOf(exception), done);
-        return;
-    }
+    std::shared_ptr<const detect::Detector> detector = m_detector;
     if (!detector) {
         fail(Failure::error(QStringLiteral("No detector to scan with")), done);
         return;
     }
+    ++m_scanCount;
 
     // The worker holds its own reference to the text (QString is shared, and nobody mutates it). It
     // hands its reference to the monitor back to the GUI thread, so the monitor (and its timer) is

@@ -1,7 +1,7 @@
 #pragma once
 
-// ClipboardMonitor: polls the clipboard's plain text every POLL_INTERVAL_MS, scans each new text with
-// the Detector its owner supplies, and reports through the owner's callbacks.
+// ClipboardMonitor: polls the clipboard's plain text every POLL_INTERVAL_MS of its clock, scans each new text with
+// the Detector its owner last handed it (`setDetector`), and reports through the owner's callbacks.
 //
 // - At most one scan is in flight: `isScanning` is set before a scan's first wait and cleared at each
 //   of its exits, so a tick during a scan is dropped, not queued, and `scanNow` yields null.
@@ -21,16 +21,19 @@
 //   counter are asked the same way), so a tick that follows finds nothing new; a change during a
 //   scan is checked once the scan has ended, so at most one scan is in flight. The ticks go on
 //   as the floor, for a change that no announcement covers.
+// - The detector is the owner's to change: it hands a new one when its policy changes, and every scan
+//   begun after that uses the new one; a scan in flight keeps the one it began with. A scan with no
+//   detector handed fails.
 // - `isRepeatedFailure` tells `onError` that its failure is the same as the previous one with no text
 //   read in between, so the owner can log a lasting failure once instead of every tick.
 
 #include "core/async/Outcome.h"
 #include "core/platform/ClipboardFacility.h"
+#include "core/platform/Clock.h"
 #include "core/state/AppState.h"
 #include "engine/detect/Detector.h"
 
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -54,9 +57,6 @@ struct MonitorCallbacks
     std::function<void(const ClipboardAccess& access)> onAccessChanged = {};
     // Asked once per poll tick before the clipboard is read; never by a forced scan.
     std::function<bool()> shouldScan;
-    // Asked once per scan, just before scanning. The detector is shared and immutable, so the owner
-    // may keep one for as long as its policy holds; null fails the scan.
-    std::function<std::shared_ptr<const detect::Detector>()> getDetector;
 };
 
 // A scan's outcome: its result, or null when nothing was scanned or the scan failed.
@@ -70,6 +70,11 @@ public:
     ClipboardMonitor(const ClipboardMonitor&) = delete;
     ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
 
+    // The detector the scans begun from now on use. It is shared and immutable, so the owner may keep
+    // it for as long as its policy holds; null makes those scans fail.
+    void setDetector(std::shared_ptr<const detect::Detector> detector) { m_detector = std::move(detector); }
+    const std::shared_ptr<const detect::Detector>& detector() const { return m_detector; }
+
     // Starts polling and runs one check at once; does nothing at all while already polling.
     void start();
     // Stops polling; a scan under way is not interrupted.
@@ -81,14 +86,16 @@ public:
     void performScan(bool force, ScanCallback done);
     // Writes `text` to the clipboard and, once that succeeded, remembers it so polling sees no change.
     void replaceSanitized(const QString& text, std::function<void()> done = {});
-    bool isRunning() const { return m_intervalTimer.isActive(); }
+    bool isRunning() const { return m_intervalTimer->isActive(); }
     bool isScanning() const { return m_isScanning; }
     // True while `onError` runs for the same failure as the previous one, no text read in between.
     bool isRepeatedFailure() const { return m_isRepeatedFailure; }
+    // How many texts were handed to a detector so far.
+    int scanCount() const { return m_scanCount; }
 
 private:
-    friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks);
-    ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
+    friend std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility&, MonitorCallbacks, const Clock&);
+    ClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks, const Clock& clock);
 
     // Runs `work` on the GUI thread after the current call has returned; safe from the worker.
     void postToGuiThread(std::function<void()> work);
@@ -108,10 +115,12 @@ private:
         std::optional<Failure> failure;
     };
 
-    QTimer m_intervalTimer; // the poll timer; active exactly while polling
-    QObject m_guiThread;    // receives the work posted back from the worker (lives on the GUI thread)
+    std::unique_ptr<ClockTimer> m_intervalTimer; // the poll timer; active exactly while polling
+    QObject m_guiThread; // receives the work posted back from the worker (lives on the GUI thread)
     QString m_lastClipboardContent;
     MonitorCallbacks m_callbacks;
+    std::shared_ptr<const detect::Detector> m_detector;
+    int m_scanCount = 0;
     bool m_isScanning = false;
     std::optional<LastRead> m_lastRead;       // only over a clipboard with a change counter
     std::optional<QString> m_lastFailureText; // the last failure, until a text is read
@@ -122,6 +131,8 @@ private:
     ClipboardFacility& m_clipboard;
 };
 
-std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks);
+// The poll ticks run on `clock`'s timer.
+std::shared_ptr<ClipboardMonitor> createClipboardMonitor(ClipboardFacility& clipboard, MonitorCallbacks callbacks,
+                                                         const Clock& clock = systemClock());
 
 } // namespace corvane::core

@@ -26,6 +26,8 @@ AppState::AppState(const Clock& clock, QObject* parent)
 QString AppState::pageName(PageId page)
 {
     switch (page) {
+    case PageId::Loading:
+        return QStringLiteral("loading");
     case PageId::Setup:
         return QStringLiteral("setup");
     case PageId::Login:
@@ -42,7 +44,7 @@ QString AppState::pageName(PageId page)
 
 void AppState::setCurrentPage(PageId page)
 {
-    if (assign(m_currentPage, page))
+    if (page != PageId::Loading && assign(m_currentPage, page))
         emit currentPageChanged();
 }
 

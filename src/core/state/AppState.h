@@ -56,7 +56,9 @@ class AppState : public QObject
     Q_OBJECT
 
 public:
-    enum class PageId { Setup, Login, Main, Settings, Detection };
+    // The program's pages: the one the window shows (`AppController::route`) and the one the user is
+    // on (`currentPage`, never `Loading`, which only the loading of the settings shows).
+    enum class PageId { Loading, Setup, Login, Main, Settings, Detection };
     Q_ENUM(PageId)
     enum class StatKey { Blocked, Warned, Sanitized, Allowed };
     Q_ENUM(StatKey)
@@ -83,6 +85,7 @@ public:
 
     explicit AppState(const Clock& clock, QObject* parent = nullptr);
 
+    // The page's name: "loading", "setup", "login", "main", "settings" or "detection".
     static QString pageName(PageId page);
 
     PageId currentPage() const { return m_currentPage; }
@@ -110,6 +113,7 @@ public:
     const SessionStats& stats() const { return m_stats; }
 
     // Actions.
+    // `Loading` is no page to be on: it is ignored.
     void setCurrentPage(PageId page);
     void setFirstRun(bool isFirstRun);
     void setLoading(bool isLoading);

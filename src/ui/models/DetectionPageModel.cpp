@@ -37,22 +37,20 @@ DetectionPageModel::DetectionPageModel(core::AppState& state, core::ClipboardFac
     , m_state(state)
     , m_clipboard(clipboard)
     , m_clock(clock)
-{
-    m_copiedTimer.setSingleShot(true);
-    m_copiedTimer.setInterval(COPIED_FEEDBACK_MS);
-    connect(&m_copiedTimer, &QTimer::timeout, this, [this] {
+    , m_copiedTimer(clock.makeTimer(COPIED_FEEDBACK_MS, core::TimerRepeat::Once, [this] {
         setCopied(false);
         m_state.clearDetection();
-    });
+    }))
+{
     connect(&m_state, &core::AppState::currentDetectionChanged, this, [this] {
         // Another detection (or none): a "Copy Safe" step under way belonged to the previous one.
-        m_copiedTimer.stop();
+        m_copiedTimer->stop();
         setCopied(false);
         emit changed();
     });
     connect(&m_state, &core::AppState::currentPageChanged, this, [this] {
         if (m_state.currentPage() != core::AppState::PageId::Detection) {
-            m_copiedTimer.stop();
+            m_copiedTimer->stop();
             setCopied(false);
         }
     });
@@ -167,7 +165,7 @@ void DetectionPageModel::setCopied(bool copied)
 
 void DetectionPageModel::leave()
 {
-    m_copiedTimer.stop();
+    m_copiedTimer->stop();
     setCopied(false);
     m_state.clearDetection();
 }
@@ -214,7 +212,7 @@ void DetectionPageModel::markCopied()
 {
     setCopied(true);
     m_state.incrementStat(core::AppState::StatKey::Sanitized);
-    m_copiedTimer.start();
+    m_copiedTimer->start();
 }
 
 void DetectionPageModel::pauseFor5Minutes()

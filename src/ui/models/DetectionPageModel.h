@@ -14,7 +14,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -97,7 +96,7 @@ private:
     core::ClipboardFacility& m_clipboard;
     const core::Clock& m_clock;
     bool m_copied = false;
-    QTimer m_copiedTimer;
+    std::unique_ptr<core::ClockTimer> m_copiedTimer; // on m_clock
 };
 
 } // namespace corvane::ui

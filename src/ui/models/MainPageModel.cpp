@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace corvane::ui {
 
 namespace {
@@ -23,6 +25,29 @@ MainPageModel::MainPageModel(core::AppState& state, const core::Clock& clock, QO
                          &AppState::localOnlyModeChanged, &AppState::lastSyncAtChanged,
                          &AppState::clipboardAvailableChanged, &AppState::clipboardAccessChanged })
         connect(&m_state, signal, this, &MainPageModel::onStateChanged);
+    m_countdown = m_clock.makeTimer(1, core::TimerRepeat::Once, [this] {
+        emit changed();
+        armCountdown();
+    });
+    connect(&m_state, &AppState::pauseStateChanged, this, &MainPageModel::armCountdown);
+}
+
+void MainPageModel::setCounting(bool counting)
+{
+    if (std::exchange(m_counting, counting) == counting)
+        return;
+    armCountdown();
+    emit countingChanged();
+}
+
+void MainPageModel::armCountdown()
+{
+    m_countdown->stop();
+    const qint64 ms = msUntilPauseTextChanges(m_state.pauseState(), m_clock.nowMs());
+    if (!m_counting || ms <= 0)
+        return;
+    m_countdown->setInterval(int(ms));
+    m_countdown->start();
 }
 
 void MainPageModel::onStateChanged()

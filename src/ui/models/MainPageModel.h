@@ -17,6 +17,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace corvane::ui {
 
 class MainPageModel : public QObject
@@ -39,6 +41,8 @@ class MainPageModel : public QObject
     Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY changed)
     Q_PROPERTY(QString syncText READ syncText NOTIFY changed)
     Q_PROPERTY(int msUntilPauseTextChanges READ msUntilPauseTextChanges NOTIFY changed)
+    // Set while the page shows: a timed pause's minutes then count down on the clock.
+    Q_PROPERTY(bool counting READ counting WRITE setCounting NOTIFY countingChanged)
 
 public:
     MainPageModel(core::AppState& state, const core::Clock& clock, QObject* parent = nullptr);
@@ -73,6 +77,9 @@ public:
     // Re-reads every property (the clock moved on).
     Q_INVOKABLE void refresh() { emit changed(); }
 
+    bool counting() const { return m_counting; }
+    void setCounting(bool counting);
+
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
@@ -81,14 +88,19 @@ public:
 
 signals:
     void changed();
+    void countingChanged();
 
 private:
     void onStateChanged();
+    // Arms the countdown for the pause text's next change, while counting and a timed pause holds.
+    void armCountdown();
     bool clipboardReadable() const;
 
     core::AppState& m_state;
     const core::Clock& m_clock;
     mutable bool m_reading = false;
+    bool m_counting = false;
+    std::unique_ptr<core::ClockTimer> m_countdown; // on m_clock
 };
 
 } // namespace corvane::ui

@@ -23,7 +23,7 @@ bool isSet(const std::optional<QString>& text)
 
 SettingsPageModel::SettingsPageModel(core::AppState& state, core::SettingsStore& settings,
                                      core::PlatformOperations& platform, core::StartAtLoginFacility& startAtLogin,
-                                     QString websiteUrl, QObject* parent)
+                                     QString websiteUrl, const core::Clock& clock, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_settings(settings)
@@ -38,9 +38,7 @@ SettingsPageModel::SettingsPageModel(core::AppState& state, core::SettingsStore&
            &AppState::workspaceIdChanged, &AppState::workspaceNameChanged, &AppState::userEmailChanged })
         connect(&m_state, signal, this, &SettingsPageModel::changed);
 
-    m_syncTimer.setSingleShot(true);
-    m_syncTimer.setInterval(SYNC_SPIN_MS);
-    connect(&m_syncTimer, &QTimer::timeout, this, [this] { setSyncing(false); });
+    m_syncTimer = clock.makeTimer(SYNC_SPIN_MS, core::TimerRepeat::Once, [this] { setSyncing(false); });
 }
 
 bool SettingsPageModel::connected() const
@@ -141,7 +139,7 @@ void SettingsPageModel::setStartAtLogin(bool enabled, const QString& error)
 
 void SettingsPageModel::shown()
 {
-    m_syncTimer.stop();
+    m_syncTimer->stop();
     setSyncing(false);
     m_startAtLoginFacility.isEnabled([page = QPointer(this)](const core::Outcome<bool>& enabled) {
         SettingsPageModel* self = page.data();
@@ -241,7 +239,7 @@ void SettingsPageModel::sync()
     if (m_syncing)
         return;
     setSyncing(true);
-    m_syncTimer.start();
+    m_syncTimer->start();
 }
 
 void SettingsPageModel::signOut()

@@ -25,7 +25,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -61,7 +60,8 @@ public:
 
     // `websiteUrl` is the web site's origin without a trailing slash. The references outlive the model.
     SettingsPageModel(core::AppState& state, core::SettingsStore& settings, core::PlatformOperations& platform,
-                      core::StartAtLoginFacility& startAtLogin, QString websiteUrl, QObject* parent = nullptr);
+                      core::StartAtLoginFacility& startAtLogin, QString websiteUrl, const core::Clock& clock,
+                      QObject* parent = nullptr);
 
     bool protectionEnabled() const { return m_state.protectionEnabled(); }
     bool preciseDetection() const { return m_state.preciseDetection(); }
@@ -138,7 +138,7 @@ private:
     bool m_startAtLoginChanging = false;
     QString m_startAtLoginError;
     QString m_startAtLoginNote;
-    QTimer m_syncTimer;
+    std::unique_ptr<core::ClockTimer> m_syncTimer; // on the clock
 };
 
 } // namespace corvane::ui

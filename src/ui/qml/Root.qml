@@ -10,24 +10,24 @@ ErrorBoundary {
     required property AppController controller
     required property PageModels models
 
-    // Each route's page, and its name for the report of a page that cannot be drawn.
+    // Each route's page by the route's name, which also names it in the report of a page that
+    // cannot be drawn.
     readonly property var pages: ({
-        [AppController.Loading]: { name: "loading", component: loadingScreen },
-        [AppController.Setup]: { name: "setup", component: setupPage },
-        [AppController.Login]: { name: "login", component: loginPage },
-        [AppController.Main]: { name: "main", component: mainPage },
-        [AppController.Settings]: { name: "settings", component: settingsPage },
-        [AppController.Detection]: { name: "detection", component: detectionPage }
+        loading: loadingScreen,
+        setup: setupPage,
+        login: loginPage,
+        main: mainPage,
+        settings: settingsPage,
+        detection: detectionPage
     })
-    readonly property var current: pages[controller.route]
-    readonly property string routeName: current.name
+    readonly property string routeName: controller.routeName
 
     Loader {
         id: page
 
         objectName: "page"
         anchors.fill: parent
-        sourceComponent: root.current.component
+        sourceComponent: root.pages[root.routeName]
         onStatusChanged: if (status === Loader.Error) root.failedToLoad(root.routeName)
         // What the engine reported before a page drew well does not explain a later failure.
         onLoaded: if (root.errorLog) root.errorLog.take()

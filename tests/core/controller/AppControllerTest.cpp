@@ -1,4 +1,5 @@
 #include "core/controller/AppController.h"
+#include "engine/policy/DefaultRules.h"
 #include "support/CoreApp.h"
 #include "support/LogCapture.h"
 
@@ -12,7 +13,6 @@ using namespace corvane;
 using core::AppController;
 using core::AppState;
 using core::PauseState;
-using Route = AppController::Route;
 using test::object;
 using App = test::CoreApp;
 using PageId = AppState::PageId;
@@ -46,7 +46,7 @@ private slots:
         app.start();
 
         QVERIFY(app.state.isFirstRun());
-        QCOMPARE(app.controller->route(), Route::Setup);
+        QCOMPARE(app.controller->route(), PageId::Setup);
         QCOMPARE(app.store.calls.filter(QStringLiteral("get ")),
                  QStringList { QStringLiteral("get first_run_completed") });
         QVERIFY(app.state.protectionEnabled());
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(app.state.lastSyncAt(), QStringLiteral("2026-12-01T10:00:00.000Z"));
         QVERIFY(app.state.localOnlyMode());
         QVERIFY(app.state.preciseDetection());
-        QCOMPARE(app.controller->route(), Route::Main);
+        QCOMPARE(app.controller->route(), PageId::Main);
         QVERIFY(app.controller->monitor() && app.controller->monitor()->isRunning());
     }
 
@@ -116,7 +116,7 @@ private slots:
         app.store.failNext(failing, core::Failure::error(QStringLiteral("disk unreadable")));
         app.start();
         QVERIFY(app.state.isFirstRun());
-        QCOMPARE(app.controller->route(), Route::Setup);
+        QCOMPARE(app.controller->route(), PageId::Setup);
         QCOMPARE(log.lines(), QStringList { logged });
     }
 
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!app.state.isFirstRun());
         QVERIFY(app.state.protectionEnabled());
         QVERIFY(!app.state.workspaceId());
-        QCOMPARE(app.controller->route(), Route::Main);
+        QCOMPARE(app.controller->route(), PageId::Main);
         QVERIFY(app.controller->monitor());
         QCOMPARE(log.lines(), QStringList { QStringLiteral("Failed to initialize: Error: read failed") });
     }
@@ -148,16 +148,24 @@ private slots:
         QTest::addColumn<bool>("loading");
         QTest::addColumn<bool>("firstRun");
         QTest::addColumn<PageId>("page");
-        QTest::addColumn<Route>("route");
+        QTest::addColumn<PageId>("route");
+        QTest::addColumn<QString>("name");
 
-        QTest::newRow("loading wins over everything") << true << false << PageId::Detection << Route::Loading;
-        QTest::newRow("loading during the first run") << true << true << PageId::Main << Route::Loading;
-        QTest::newRow("first run wins over the page") << false << true << PageId::Settings << Route::Setup;
-        QTest::newRow("setup") << false << false << PageId::Setup << Route::Setup;
-        QTest::newRow("login") << false << false << PageId::Login << Route::Login;
-        QTest::newRow("settings") << false << false << PageId::Settings << Route::Settings;
-        QTest::newRow("detection") << false << false << PageId::Detection << Route::Detection;
-        QTest::newRow("main") << false << false << PageId::Main << Route::Main;
+        QTest::newRow("loading wins over everything")
+            << true << false << PageId::Detection << PageId::Loading << QStringLiteral("loading");
+        QTest::newRow("loading during the first run")
+            << true << true << PageId::Main << PageId::Loading << QStringLiteral("loading");
+        QTest::newRow("first run wins over the page")
+            << false << true << PageId::Settings << PageId::Setup << QStringLiteral("setup");
+        QTest::newRow("setup") << false << false << PageId::Setup << PageId::Setup << QStringLiteral("setup");
+        QTest::newRow("login") << false << false << PageId::Login << PageId::Login << QStringLiteral("login");
+        QTest::newRow("settings") << false << false << PageId::Settings << PageId::Settings
+                                  << QStringLiteral("settings");
+        QTest::newRow("detection") << false << false << PageId::Detection << PageId::Detection
+                                   << QStringLiteral("detection");
+        QTest::newRow("main") << false << false << PageId::Main << PageId::Main << QStringLiteral("main");
+        QTest::newRow("loading is no page to be on")
+            << false << false << PageId::Loading << PageId::Main << QStringLiteral("main");
     }
 
     void routing()
@@ -165,14 +173,17 @@ private slots:
         QFETCH(bool, loading);
         QFETCH(bool, firstRun);
         QFETCH(PageId, page);
-        QFETCH(Route, route);
+        QFETCH(PageId, route);
+        QFETCH(QString, name);
 
         test::FakeClock clock;
         AppState state(clock);
         state.setLoading(loading);
         state.setFirstRun(firstRun);
         state.setCurrentPage(page);
+        QVERIFY(state.currentPage() != PageId::Loading);
         QCOMPARE(AppController::routeFor(state), route);
+        QCOMPARE(AppState::pageName(route), name);
     }
 
     void notificationBodyCountsDetectionsNotMatches_data()
@@ -211,7 +222,7 @@ private slots:
 
         QTRY_COMPARE(app.notifications.sent.size(), 1);
         QTRY_COMPARE(app.window.calls, (QStringList { QStringLiteral("show"), QStringLiteral("setFocus") }));
-        QCOMPARE(app.controller->route(), Route::Detection);
+        QCOMPARE(app.controller->route(), PageId::Detection);
         QCOMPARE(app.state.currentClipboardText(), AWS_KEY_TEXT);
         QVERIFY(app.state.currentDetection()->hasDetections);
     }
@@ -264,7 +275,7 @@ private slots:
         app.clipboard.content = EMAIL_TEXT;
         app.tick();
 
-        QCOMPARE(app.controller->route(), Route::Detection);
+        QCOMPARE(app.controller->route(), PageId::Detection);
         QCoreApplication::processEvents();
         QVERIFY(app.notifications.sent.isEmpty());
         QVERIFY(app.window.calls.isEmpty());
@@ -293,7 +304,7 @@ private slots:
         app.clipboard.content = AWS_KEY_TEXT;
         app.tick();
 
-        QCOMPARE(app.controller->route(), Route::Detection);
+        QCOMPARE(app.controller->route(), PageId::Detection);
         QTRY_COMPARE(log.lines().size(), 3);
         QCOMPARE(log.lines(),
                  (QStringList { QStringLiteral("Error: no notification server"), QStringLiteral("Error: no window"),
@@ -313,7 +324,7 @@ private slots:
                  std::pair(QStringLiteral("Clipboard Too Large"),
                            QStringLiteral("Clipboard content exceeds 200KB limit, skipping scan")));
         QVERIFY(app.window.calls.isEmpty());
-        QCOMPARE(app.controller->route(), Route::Main);
+        QCOMPARE(app.controller->route(), PageId::Main);
 
         app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
         app.settle();
@@ -460,7 +471,7 @@ private slots:
         app.tick();
         QCOMPARE(app.clipboard.reads, reads + 1);
         QVERIFY(!app.state.pauseState().paused);
-        QCOMPARE(app.controller->route(), Route::Detection);
+        QCOMPARE(app.controller->route(), PageId::Detection);
     }
 
     void scanClipboardScansEvenWhilePausedButNotBeforeTheFirstRun()
@@ -480,7 +491,7 @@ private slots:
         app.clipboard.content = AWS_KEY_TEXT;
         app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
         app.settle();
-        QTRY_COMPARE(app.controller->route(), Route::Detection);
+        QTRY_COMPARE(app.controller->route(), PageId::Detection);
     }
 
     // The same clipboard texts, scanned by the monitor's poll and by "Scan Clipboard Now", with the
@@ -503,18 +514,18 @@ private slots:
         app.clipboard.content = groupedCard;
         app.tick();
         app.settle();
-        QCOMPARE(app.controller->route(), Route::Main);
+        QCOMPARE(app.controller->route(), PageId::Main);
 
         // On: a forced scan of the commit id finds nothing, the grouped card is a card number.
         app.state.setPreciseDetection(true);
         app.clipboard.content = commitId;
         app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
         app.settle();
-        QCOMPARE(app.controller->route(), Route::Main);
+        QCOMPARE(app.controller->route(), PageId::Main);
         QCOMPARE(app.notifications.sent.size(), 1);
         app.clipboard.content = groupedCard;
         app.tick();
-        QTRY_COMPARE(app.controller->route(), Route::Detection);
+        QTRY_COMPARE(app.controller->route(), PageId::Detection);
         const auto& detections = app.state.currentDetection()->detections;
         QCOMPARE(detections.size(), 1u);
         QCOMPARE(detections[0].category, policy::Category::ID_NUMBER);
@@ -527,7 +538,46 @@ private slots:
         app.clipboard.content = commitId;
         app.events.emitEvent(core::SHELL_EVENTS::SCAN_CLIPBOARD);
         QTRY_COMPARE(app.notifications.sent.size(), 2);
-        QCOMPARE(app.controller->route(), Route::Detection);
+        QCOMPARE(app.controller->route(), PageId::Detection);
+    }
+
+    // The controller hands the monitor the detector of the policy in force: when it makes the
+    // monitor, and at once when the configuration or the switch changes; a new monitor gets the
+    // detector kept for an unchanged policy.
+    void theMonitorIsHandedTheDetectorOfThePolicyInForce()
+    {
+        App app;
+        app.start();
+        const auto detector = [&] { return app.controller->monitor()->detector(); };
+        QVERIFY(detector());
+        QCOMPARE(detector()->rules(), policy::DEFAULT_RULES);
+        QVERIFY(detector()->allowlist().empty());
+        QVERIFY(!detector()->options().precise);
+
+        app.state.setPreciseDetection(true);
+        QVERIFY(detector()->options().precise);
+        app.state.setConfig(core::PolicyConfig::fromStored(QJsonObject {
+            { QStringLiteral("rules"),
+              QJsonArray { QJsonObject { { QStringLiteral("category"), QStringLiteral("CUSTOM") },
+                                         { QStringLiteral("action"), QStringLiteral("WARN") },
+                                         { QStringLiteral("pattern"), QStringLiteral("ticket-\\d+") },
+                                         { QStringLiteral("enabled"), true } } } },
+            { QStringLiteral("allowlist"),
+              QJsonArray { QJsonObject { { QStringLiteral("pattern"), QStringLiteral("ticket-0") },
+                                         { QStringLiteral("matchType"), QStringLiteral("EXACT") } } } } }));
+        QCOMPARE(detector()->rules(), app.state.getEffectiveRules());
+        QCOMPARE(detector()->allowlist(), app.state.getAllowlist());
+        QCOMPARE(detector()->rules().size(), 1u);
+        QCOMPARE(detector()->allowlist().size(), 1u);
+        QVERIFY(detector()->options().precise);
+
+        const std::shared_ptr<const detect::Detector> kept = detector();
+        const std::shared_ptr<core::ClipboardMonitor> before = app.controller->monitor();
+        app.state.setLoading(true);
+        app.state.setLoading(false);
+        QVERIFY(app.controller->monitor() != before);
+        QCOMPARE(detector(), kept);
+        app.settle();
     }
 
     void openSettingsDuringTheFirstRunKeepsSetupOnScreen()
@@ -536,7 +586,7 @@ private slots:
         app.start();
         app.events.emitEvent(core::SHELL_EVENTS::OPEN_SETTINGS);
         QCOMPARE(app.state.currentPage(), PageId::Settings);
-        QCOMPARE(app.controller->route(), Route::Setup);
+        QCOMPARE(app.controller->route(), PageId::Setup);
     }
 
     void completingTheFirstRunStartsMonitoringAtOnce()
@@ -550,7 +600,7 @@ private slots:
         app.state.setFirstRun(false);
         QVERIFY(app.controller->monitor() && app.controller->monitor()->isRunning());
         app.settle();
-        QTRY_COMPARE(app.controller->route(), Route::Detection);
+        QTRY_COMPARE(app.controller->route(), PageId::Detection);
     }
 
     void eventsDuringLoadingChangeTheState()
@@ -561,7 +611,7 @@ private slots:
                                                          app.events, app.clock);
         app.controller->start();
         QTRY_COMPARE(app.events.listenerCount(core::SHELL_EVENTS::TOGGLE_PAUSE), 1);
-        QCOMPARE(app.controller->route(), Route::Loading);
+        QCOMPARE(app.controller->route(), PageId::Loading);
         app.events.emitEvent(core::SHELL_EVENTS::TOGGLE_PAUSE);
         QCOMPARE(app.state.pauseState(), PauseState::untilResumed());
         app.store.setManual(false);

@@ -13,6 +13,16 @@ namespace {
 const QString SECRET = QStringLiteral("key AKIAIOSFODNN7EXAMPLE here");
 const QString PLAIN = QStringLiteral("nothing to see");
 
+// A monitor scanning with the built-in rules.
+std::shared_ptr<ClipboardMonitor> makeMonitor(core::ClipboardFacility& clipboard, core::MonitorCallbacks callbacks,
+                                              const core::Clock& clock = core::systemClock())
+{
+    std::shared_ptr<ClipboardMonitor> monitor = core::createClipboardMonitor(clipboard, std::move(callbacks), clock);
+    monitor->setDetector(
+        std::make_shared<const detect::Detector>(policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {}));
+    return monitor;
+}
+
 // Callbacks that count what the monitor reports.
 struct Reports
 {
@@ -20,7 +30,6 @@ struct Reports
     int tooLarge = 0;
     int errors = 0;
     int shouldScanAsked = 0;
-    int detectorsMade = 0;
     bool shouldScan = true;
     QString lastDetectedText;
     QString lastError;
@@ -46,21 +55,16 @@ struct Reports
                     ++shouldScanAsked;
                     return shouldScan;
                 },
-            .getDetector =
-                [this] {
-                    ++detectorsMade;
-                    return std::make_shared<const detect::Detector>(policy::DEFAULT_RULES,
-                                                                    std::vector<policy::AllowlistEntry> {});
-                },
         };
     }
 };
 
 struct Fixture
 {
+    test::FakeClock clock; // the poll ticks' time
     test::FakeClipboard clipboard;
     Reports reports;
-    std::shared_ptr<ClipboardMonitor> monitor = core::createClipboardMonitor(clipboard, reports.callbacks());
+    std::shared_ptr<ClipboardMonitor> monitor = makeMonitor(clipboard, reports.callbacks(), clock);
 
     // One poll tick, waited for until its scan (if any) has ended.
     void tick()
@@ -100,7 +104,7 @@ private slots:
         QCOMPARE(f.reports.lastDetectedText, SECRET);
         f.tick();
         QCOMPARE(f.reports.detections, 1); // the same text again is not scanned
-        QCOMPARE(f.reports.detectorsMade, 1);
+        QCOMPARE(f.monitor->scanCount(), 1);
     }
 
     void textsABAAreAllScanned()
@@ -111,7 +115,7 @@ private slots:
             f.tick();
         }
         QCOMPARE(f.reports.detections, 3);
-        QCOMPARE(f.reports.detectorsMade, 3);
+        QCOMPARE(f.monitor->scanCount(), 3);
     }
 
     void scanWithoutDetectionsCallsNoCallback()
@@ -170,7 +174,7 @@ private slots:
         Fixture f;
         f.clipboard.content = text;
         f.tick();
-        QCOMPARE(f.reports.detectorsMade, scanned ? 1 : 0);
+        QCOMPARE(f.monitor->scanCount(), scanned ? 1 : 0);
         QCOMPARE(f.reports.tooLarge, scanned ? 0 : 1);
     }
 
@@ -283,12 +287,21 @@ private slots:
     {
         Fixture f;
         f.clipboard.content = PLAIN;
-        f.monitor->start();
-        QTRY_VERIFY_WITH_TIMEOUT(f.reports.shouldScanAsked >= 3, 5000);
+        f.monitor->start(); // checks at once
+        QTRY_VERIFY(!f.monitor->isScanning());
+        QCOMPARE(f.reports.shouldScanAsked, 1);
+        f.clock.advance(core::POLL_INTERVAL_MS - 1);
+        QCOMPARE(f.reports.shouldScanAsked, 1);
+        f.clock.advance(1);
+        QCOMPARE(f.reports.shouldScanAsked, 2);
+        QTRY_VERIFY(!f.monitor->isScanning());
+        f.clock.advance(core::POLL_INTERVAL_MS);
+        QCOMPARE(f.reports.shouldScanAsked, 3);
+        QTRY_VERIFY(!f.monitor->isScanning());
         f.monitor->stop();
-        const int asked = f.reports.shouldScanAsked;
-        QTest::qWait(2 * core::POLL_INTERVAL_MS);
-        QCOMPARE(f.reports.shouldScanAsked, asked);
+        f.clock.advance(10 * core::POLL_INTERVAL_MS);
+        QCOMPARE(f.reports.shouldScanAsked, 3);
+        QCOMPARE(f.clock.activeTimers(), 0);
     }
 
     void replaceSanitizedRemembersOnlyWhatWasWritten()
@@ -301,7 +314,7 @@ private slots:
         f.monitor->replaceSanitized(QStringLiteral("key [REDACTED_AWS_KEY] here"), [&] { written = true; });
         QTRY_VERIFY(written);
         f.tick();
-        QCOMPARE(f.reports.detectorsMade, 1); // the written text is no change
+        QCOMPARE(f.monitor->scanCount(), 1); // the written text is no change
 
         f.clipboard.writeFailure = core::Failure::error(QStringLiteral("write refused"));
         written = false;
@@ -311,7 +324,7 @@ private slots:
         QCOMPARE(f.reports.lastError, QStringLiteral("write refused"));
         f.clipboard.content = QStringLiteral("other");
         f.tick();
-        QCOMPARE(f.reports.detectorsMade, 2); // compared against the text remembered before
+        QCOMPARE(f.monitor->scanCount(), 2); // compared against the text remembered before
     }
 
     void failingCallbackEndsTheScanAndKeepsTheTextRemembered()
@@ -320,7 +333,7 @@ private slots:
         Reports reports;
         core::MonitorCallbacks callbacks = reports.callbacks();
         callbacks.onDetection = [](const ScanResultPtr&, const QString&) { throw std::runtime_error("page gone"); };
-        auto monitor = core::createClipboardMonitor(clipboard, callbacks);
+        auto monitor = makeMonitor(clipboard, callbacks);
         clipboard.content = SECRET;
 
         monitor->checkClipboard();
@@ -329,7 +342,7 @@ private slots:
         QVERIFY(!monitor->isScanning());
         monitor->checkClipboard();
         QTRY_VERIFY(!monitor->isScanning());
-        QCOMPARE(reports.detectorsMade, 1);
+        QCOMPARE(monitor->scanCount(), 1);
     }
 
     // Over a clipboard with a change counter, a tick reads only when the counter moved; it ends as
@@ -364,7 +377,7 @@ private slots:
         // A new monitor over the same clipboard reads at its first tick.
         f.clipboard.content = SECRET;
         Reports reports;
-        auto monitor = core::createClipboardMonitor(f.clipboard, reports.callbacks());
+        auto monitor = makeMonitor(f.clipboard, reports.callbacks(), f.clock);
         monitor->checkClipboard();
         QTRY_COMPARE(reports.detections, 1);
     }
@@ -448,6 +461,7 @@ private slots:
         QVERIFY(f.clipboard.completeNext());
         QTRY_COMPARE(f.reports.detections, 1);
         QCOMPARE(f.reports.lastDetectedText, SECRET);
+        // Proves that no third read follows: a short wait for something that must not happen.
         QTest::qWait(20);
         QCOMPARE(f.clipboard.reads, 2);
         QCOMPARE(f.clipboard.pendingCount(), 0);
@@ -492,7 +506,7 @@ private slots:
         QTRY_VERIFY(written);
         f.tick();
         QCOMPARE(f.clipboard.reads, 2);
-        QCOMPARE(f.reports.detectorsMade, 1);
+        QCOMPARE(f.monitor->scanCount(), 1);
     }
 
     // isRepeatedFailure lets the owner log a lasting failure once; onError itself runs every time.
@@ -503,7 +517,7 @@ private slots:
         core::MonitorCallbacks callbacks = f.reports.callbacks();
         std::shared_ptr<ClipboardMonitor> monitor;
         callbacks.onError = [&](const core::Failure&) { repeated.append(monitor->isRepeatedFailure()); };
-        monitor = core::createClipboardMonitor(f.clipboard, callbacks);
+        monitor = makeMonitor(f.clipboard, callbacks, f.clock);
         const auto tick = [&] {
             monitor->checkClipboard();
             QTRY_VERIFY(!monitor->isScanning());

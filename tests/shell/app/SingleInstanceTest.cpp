@@ -40,7 +40,7 @@ private slots:
 
         // Asked before the first program has finished starting: answered once it has.
         int activations = 0;
-        QTest::qWait(100);
+        QTest::qWait(100); // the request must reach the first program before it listens: nothing to wait on
         first.onActivate([&] { ++activations; });
         QTRY_COMPARE(activations, 1);
 

@@ -127,7 +127,7 @@ private slots:
         shell::CommandRegistry registry;
         std::optional<core::Outcome<QJsonValue>> outcome;
         registry.invoke(QStringLiteral("get_clipboard_text"), {}, [&](core::Outcome<QJsonValue> o) { outcome = o; });
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that no answer comes while held: a wait for what must not happen
         const bool answeredWhileHeld = outcome.has_value();
         hold->release(threads);
         QVERIFY(!answeredWhileHeld);

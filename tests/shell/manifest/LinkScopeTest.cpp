@@ -158,6 +158,7 @@ private slots:
         shell::DesktopLinks links(QStringLiteral("https://.+"), opener);
         std::optional<core::Outcome<void>> result;
         links.openUrl(QStringLiteral("https://x.y"), [&](core::Outcome<void> outcome) { result = std::move(outcome); });
+        // Proves that the opener's grace is not cut short: a wait for what must not happen.
         QTest::qWait(shell::DesktopLinks::OPENER_GRACE_MS / 2);
         QVERIFY(!result.has_value());
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), shell::DesktopLinks::OPENER_GRACE_MS * 2);

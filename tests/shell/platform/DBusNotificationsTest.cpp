@@ -330,12 +330,12 @@ private slots:
         QTRY_COMPARE(chosen.size(), 2);
         QCOMPARE(chosen.last(), core::NotificationAction::CopySafe);
         QCOMPARE(tokens.last(), QString()); // a token serves once
-        QTest::qWait(100);
+        QTest::qWait(100);                  // proves that no third action arrives: a wait for what must not happen
         QCOMPARE(chosen.size(), 2);
 
         notifications.setActionHandler(nullptr);
         emitSignal(QStringLiteral("ActionInvoked"), { id, QStringLiteral("default") });
-        QTest::qWait(100);
+        QTest::qWait(100); // proves that no handler is called: a wait for what must not happen
         QCOMPARE(chosen.size(), 2);
     }
 

@@ -20,7 +20,6 @@ struct Reports
 {
     QStringList detectedTexts;
     QStringList errors;
-    int scans = 0;
 
     core::MonitorCallbacks callbacks()
     {
@@ -29,15 +28,19 @@ struct Reports
             .onTooLarge = [] {},
             .onError = [this](const core::Failure& failure) { errors.append(failure.message); },
             .shouldScan = [] { return true; },
-            .getDetector =
-                [this] {
-                    ++scans;
-                    return std::make_shared<const detect::Detector>(policy::DEFAULT_RULES,
-                                                                    std::vector<policy::AllowlistEntry> {});
-                },
         };
     }
 };
+
+// A monitor scanning with the built-in rules.
+std::shared_ptr<core::ClipboardMonitor> makeMonitor(core::ClipboardFacility& clipboard,
+                                                    core::MonitorCallbacks callbacks)
+{
+    auto monitor = core::createClipboardMonitor(clipboard, std::move(callbacks));
+    monitor->setDetector(
+        std::make_shared<const detect::Detector>(policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {}));
+    return monitor;
+}
 
 void tick(core::ClipboardMonitor& monitor)
 {
@@ -58,14 +61,14 @@ private slots:
     {
         shell::QtClipboard clipboard;
         Reports reports;
-        auto monitor = core::createClipboardMonitor(clipboard, reports.callbacks());
+        auto monitor = makeMonitor(clipboard, reports.callbacks());
         const QString copied = QStringLiteral("deploy with ghp_0123456789abcdefghijABCDEFGHIJ012345 \U0001F511");
 
         QGuiApplication::clipboard()->setText(copied);
         tick(*monitor);
         QCOMPARE(reports.detectedTexts, QStringList { copied });
         tick(*monitor);
-        QCOMPARE(reports.scans, 1);
+        QCOMPARE(monitor->scanCount(), 1);
     }
 
     // A read stops at the limit as a backend's does: a longer text comes back as its first
@@ -124,7 +127,7 @@ private slots:
         QFETCH(bool, image);
         shell::QtClipboard clipboard;
         Reports reports;
-        auto monitor = core::createClipboardMonitor(clipboard, reports.callbacks());
+        auto monitor = makeMonitor(clipboard, reports.callbacks());
         if (image) {
             QImage picture(8, 8, QImage::Format_RGB32);
             picture.fill(Qt::red);
@@ -133,14 +136,14 @@ private slots:
 
         tick(*monitor);
         QCOMPARE(reports.errors, QStringList { QStringLiteral("The clipboard holds no text") });
-        QCOMPARE(reports.scans, 0);
+        QCOMPARE(monitor->scanCount(), 0);
     }
 
     void replaceSanitizedPutsTheTextOnTheClipboardWithoutRescanning()
     {
         shell::QtClipboard clipboard;
         Reports reports;
-        auto monitor = core::createClipboardMonitor(clipboard, reports.callbacks());
+        auto monitor = makeMonitor(clipboard, reports.callbacks());
         QGuiApplication::clipboard()->setText(QStringLiteral("write to ops@example.com"));
         tick(*monitor);
 
@@ -149,7 +152,7 @@ private slots:
         QTRY_VERIFY(written);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("write to [REDACTED_EMAIL]"));
         tick(*monitor);
-        QCOMPARE(reports.scans, 1);
+        QCOMPARE(monitor->scanCount(), 1);
         QVERIFY(reports.errors.isEmpty());
     }
 };

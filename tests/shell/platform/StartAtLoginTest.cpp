@@ -74,7 +74,7 @@ struct Fixture : test::CoreServices
         qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
         startAtLogin = shell::createStartAtLogin();
         model = std::make_unique<SettingsPageModel>(state, settings, platform, *startAtLogin,
-                                                    QStringLiteral("https://site.test"));
+                                                    QStringLiteral("https://site.test"), core::systemClock());
     }
 
     // Opens the page and waits for the state read from the system.

@@ -253,7 +253,11 @@ private slots:
         QCOMPARE(f.clipboard.writes, QStringList { QStringLiteral("safe [REDACTED_EMAIL] text") });
         QCOMPARE(f.state.stats().sanitized, 1);
         QVERIFY(f.state.currentDetection()); // "Copied!" shows first
-        QTRY_VERIFY_WITH_TIMEOUT(!f.state.currentDetection(), 5000);
+        f.clock.advance(DetectionPageModel::COPIED_FEEDBACK_MS - 1);
+        QVERIFY(f.model.copied());
+        QVERIFY(f.state.currentDetection());
+        f.clock.advance(1);
+        QVERIFY(!f.state.currentDetection());
         QVERIFY(!f.model.copied());
     }
 
@@ -295,7 +299,7 @@ private slots:
         const core::ScanResultPtr newer = result(policy::Action::WARN, { { u"PHONE", policy::Severity::LOW, 1 } });
         f.state.setCurrentDetection(newer, QStringLiteral("second"));
         QVERIFY(!f.model.copied());
-        QTest::qWait(DetectionPageModel::COPIED_FEEDBACK_MS + 300);
+        f.clock.advance(10 * DetectionPageModel::COPIED_FEEDBACK_MS);
         QCOMPARE(f.state.currentDetection(), newer); // not cleared by the first detection's step
     }
 };

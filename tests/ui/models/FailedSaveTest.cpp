@@ -57,7 +57,7 @@ struct Fixture
     core::CloudClient cloud { CLOUD, network };
     AppState state { clock };
     ui::SetupPageModel setup { state, settings, platform, WEBSITE };
-    ui::SettingsPageModel settingsPage { state, settings, platform, startAtLogin, WEBSITE };
+    ui::SettingsPageModel settingsPage { state, settings, platform, startAtLogin, WEBSITE, clock };
     ui::LoginPageModel login { state, settings, cloud, platform, clock, WEBSITE };
 
     // The file holds STORED and AppState what start-up would have read from it.

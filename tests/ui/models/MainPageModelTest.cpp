@@ -116,6 +116,40 @@ private slots:
 
     // The system's rule for the clipboard, as the monitor reports it: a refusal is the "not available"
     // state with the system's reason; a system that asks keeps protection on and explains why.
+    // While the page shows, a timed pause's text changes as the clock passes each minute; hidden,
+    // or without a timed pause, nothing is armed.
+    void theCountdownRunsOnTheClockWhileCounting()
+    {
+        test::FakeClock clock;
+        core::AppState state(clock);
+        MainPageModel model(state, clock);
+        QSignalSpy changes(&model, &MainPageModel::changed);
+        state.setPauseState(PauseState::until(clock.now + 2 * 60000 + 30000));
+        QCOMPARE(model.heading(), QStringLiteral("Paused for 3m"));
+        QCOMPARE(clock.activeTimers(), 0); // not showing
+
+        model.setCounting(true);
+        QCOMPARE(clock.activeTimers(), 1);
+        changes.clear();
+        clock.advance(29999);
+        QCOMPARE(changes.count(), 0);
+        clock.advance(1);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(model.heading(), QStringLiteral("Paused for 2m"));
+        clock.advance(2 * 60000);
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(clock.activeTimers(), 0);
+        QCOMPARE(model.heading(), QStringLiteral("Protection Active")); // reading ends the pause
+
+        state.setPauseState(PauseState::until(clock.now + 60000));
+        QCOMPARE(clock.activeTimers(), 1);
+        model.setCounting(false);
+        QCOMPARE(clock.activeTimers(), 0);
+        model.setCounting(true);
+        state.setPauseState(PauseState::untilResumed());
+        QCOMPARE(clock.activeTimers(), 0);
+    }
+
     void clipboardAccessOfTheSystem()
     {
         test::FakeClock clock;

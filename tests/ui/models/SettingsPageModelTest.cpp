@@ -30,7 +30,7 @@ std::optional<QString> optionalText(const QString& text)
 struct Fixture : test::CoreServices
 {
     test::FakeStartAtLogin startAtLogin;
-    SettingsPageModel model { state, settings, platform, startAtLogin, WEBSITE };
+    SettingsPageModel model { state, settings, platform, startAtLogin, WEBSITE, clock };
 
     Fixture() { state.setCurrentPage(AppState::PageId::Settings); }
 };
@@ -374,7 +374,10 @@ private slots:
         QVERIFY(f.model.syncing());
         f.model.sync(); // ignored while spinning
         QCOMPARE(spinning.count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.model.syncing(), 10 * SettingsPageModel::SYNC_SPIN_MS);
+        f.clock.advance(SettingsPageModel::SYNC_SPIN_MS - 1);
+        QVERIFY(f.model.syncing());
+        f.clock.advance(1);
+        QVERIFY(!f.model.syncing());
         QCOMPARE(spinning.count(), 2);
         QCOMPARE(f.state.lastSyncAt(), QStringLiteral("2026-12-15T09:45:12.123Z"));
         QVERIFY(f.store.calls.isEmpty());

@@ -4,6 +4,7 @@
 #include "engine/detect/Detector.h"
 #include "engine/policy/DefaultRules.h"
 #include "support/PageHarness.h"
+#include "ui/models/DetectionPageModel.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -270,12 +271,13 @@ private slots:
         QVERIFY(h.load());
         h.state.setPauseState(PauseState::until(h.clock.now + 4 * MINUTE_MS + 40));
         QCOMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 5m"));
-        h.clock.now += 50;
+        QVERIFY(h.models.main()->counting());
+        h.clock.advance(50);
         QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 4m"));
-        h.clock.now += 4 * MINUTE_MS - 20;
+        h.clock.now += 4 * MINUTE_MS - 20;                 // moved without the timers
         h.state.incrementStat(AppState::StatKey::Allowed); // a redraw for another reason re-reads the minutes
         QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Paused for 1m"));
-        h.clock.now += 20;
+        h.clock.advance(20);
         QTRY_COMPARE(h.textOf(QStringLiteral("statusHeading")), QStringLiteral("Protection Active"));
     }
 
@@ -288,7 +290,7 @@ private slots:
         QTRY_VERIFY2(dot->opacity() < 0.8, qPrintable(QString::number(dot->opacity())));
 
         h.state.setPauseState(PauseState::untilResumed());
-        QTest::qWait(500);
+        QTest::qWait(500); // proves that the dot no longer pulses: a wait for what must not happen
         QCOMPARE(dot->opacity(), 1.0);
         QCOMPARE(dot->property("color").value<QColor>(), QColor(QStringLiteral("#ff8945")));
     }
@@ -354,11 +356,15 @@ private slots:
         // Disabled: a second click neither writes nor counts.
         QVERIFY(!copySafe->isEnabled());
         PageHarness::click(copySafe);
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that nothing follows the click: a wait for what must not happen
         QCOMPARE(h.clipboard.writes.size(), 1);
         QCOMPARE(h.state.stats().sanitized, 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("statusCard")), 3000);
+        h.clock.advance(ui::DetectionPageModel::COPIED_FEEDBACK_MS - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(copySafe->property("text").toString(), QStringLiteral("Copied!"));
+        h.clock.advance(1);
+        QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
         QCOMPARE(h.state.currentDetection(), nullptr);
     }
 
@@ -375,7 +381,8 @@ private slots:
         QVERIFY(h.clipboard.writes.first().contains(QStringLiteral("[REDACTED_AWS_KEY]")));
         QCOMPARE(h.state.stats().sanitized, 1);
         QTRY_COMPARE(h.find(QStringLiteral("copySafeButton"))->property("text").toString(), QStringLiteral("Copied!"));
-        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("statusCard")), 3000);
+        h.clock.advance(ui::DetectionPageModel::COPIED_FEEDBACK_MS);
+        QTRY_VERIFY(h.find(QStringLiteral("statusCard")));
         QCOMPARE(h.state.currentDetection(), nullptr);
     }
 
@@ -554,8 +561,10 @@ private slots:
         const QImage before = h.view().grabWindow();
         item->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(item->property("visualFocus").toBool());
-        QTest::qWait(50);
-        const QImage after = h.view().grabWindow();
+        QImage after;
+        // The ring is drawn where nothing of the sort was before (once the scene has been redrawn).
+        QTRY_VERIFY((after = h.view().grabWindow()).pixelColor(x, top - 1) != before.pixelColor(x, top - 1)
+                    || after.pixelColor(x, top - 3) != before.pixelColor(x, top - 3));
 
         const auto luminance = [](QColor c) {
             const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -567,8 +576,6 @@ private slots:
         };
         const QColor inner = after.pixelColor(x, top - 1);
         const QColor outer = after.pixelColor(x, top - 3);
-        // The ring is drawn where nothing of the sort was before.
-        QVERIFY(before.pixelColor(x, top - 1) != inner || before.pixelColor(x, top - 3) != outer);
         QList<QColor> surfaces { before.pixelColor(x, top - 7) };
         if (filled)
             surfaces.append(before.pixelColor(int(box.left()) + 4, int(box.center().y())));
@@ -812,7 +819,7 @@ private slots:
 
         PageHarness::click(h.find(QStringLiteral("setupMainButton")));
         QTRY_COMPARE(h.notifications.calls.count(QStringLiteral("requestPermission")), 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // proves that the first run does not end: a wait for what must not happen
         QVERIFY(h.state.isFirstRun());
         QVERIFY(h.store.saved.isEmpty());
         QVERIFY(h.find(QStringLiteral("enableNotificationsButton")));
@@ -885,6 +892,7 @@ private slots:
         QQuickItem* toggle = h.find(QStringLiteral("protectionSwitch"));
         QVERIFY(toggle->property("checked").toBool());
         PageHarness::click(toggle);
+        // The failed write must change nothing: a wait for what must not happen.
         QTest::qWait(100);
         QCOMPARE(h.state.protectionEnabled(), writeFails);
         QCOMPARE(toggle->property("checked").toBool(), writeFails);
@@ -921,7 +929,8 @@ private slots:
         const QString text
             = QStringLiteral("pay GB82 WEST 1234 5698 7654 32 by 4111 1111 1111 1111, key ASIAY34FZKBOKMUTVV7A");
         h.clipboard.content = text;
-        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("detectionHeader")), 5000);
+        h.clock.advance(core::POLL_INTERVAL_MS); // the monitor's next tick
+        QTRY_VERIFY(h.find(QStringLiteral("detectionHeader")));
         QCOMPARE(h.textOf(QStringLiteral("issueCount")), QStringLiteral("3 issues found in clipboard"));
         QTRY_COMPARE(h.notifications.sent.size(), 1);
         PageHarness::click(h.find(QStringLiteral("copySafeButton")));

@@ -10,13 +10,11 @@ PageFrame {
     required property MainPageModel main
 
     // Counts a timed pause's minutes down while the page shows (the state does not change on its own
-    // as time passes).
-    Timer {
-        interval: Math.max(1, page.main.msUntilPauseTextChanges)
-        running: page.main.msUntilPauseTextChanges > 0 && page.visible && page.Window.window !== null
-                 && page.Window.window.visible
-        repeat: true
-        onTriggered: page.main.refresh()
+    // as time passes): the model's countdown runs on the program's clock.
+    Binding {
+        target: page.main
+        property: "counting"
+        value: page.visible && page.Window.window !== null && page.Window.window.visible
     }
 
     HeaderBar {
