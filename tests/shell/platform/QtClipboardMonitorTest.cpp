@@ -111,7 +111,7 @@ private slots:
             QStringLiteral("ghp_0123456789abcdefghijABCDEFGHIJ012345 ").repeated(core::MAX_CLIPBOARD_CHARS / 41 + 1));
         tick(*monitor);
         QCOMPARE(tooLarge, 1);
-        QCOMPARE(reports.scans, 0);
+        QCOMPARE(monitor->scanCount(), 0);
         QVERIFY(reports.detectedTexts.isEmpty());
     }
 
