@@ -12,7 +12,7 @@
 #include "core/controller/DetectorCache.h"
 #include "core/monitor/ClipboardMonitor.h"
 #include "core/platform/Clock.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 
 #include "bench/TextCorpus.h"
 #include "engine/detect/Detector.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "ui/support/PageHarness.h"
 
 #include <benchmark/benchmark.h>

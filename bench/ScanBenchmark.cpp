@@ -28,7 +28,7 @@
 #include "core/json/PolicyJson.h"
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Detector.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "engine/regex/Regex.h"
 #include "engine/regex/TextIndex.h"
 

@@ -19,7 +19,7 @@
 
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Detector.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "engine/unicode/Utf.h"
 
 #include <algorithm>

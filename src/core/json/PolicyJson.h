@@ -20,7 +20,7 @@
 // Texts cross between QString and std::u16string as UTF-16 code units, lone surrogates included.
 
 #include "core/json/JsonWriter.h"
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -12,7 +12,7 @@
 // - The rules and allowlist that drive a scan are parsed once, when the record is made.
 
 #include "core/async/Outcome.h"
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

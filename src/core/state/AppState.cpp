@@ -1,6 +1,6 @@
 #include "core/state/AppState.h"
 
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 
 namespace corvane::core {
 

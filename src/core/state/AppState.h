@@ -14,7 +14,7 @@
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/policy/PolicyConfig.h"
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <QObject>
 #include <QString>

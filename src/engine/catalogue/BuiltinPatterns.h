@@ -8,7 +8,7 @@
 // - rows compile unbounded: a built-in row's evaluation never fails;
 // - nothing (setting, policy or file) adds, removes or changes a row.
 
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 #include "engine/regex/LiteralScanner.h"
 
 #include <cstddef>

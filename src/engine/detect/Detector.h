@@ -49,7 +49,7 @@
 //   a rule's category), never a pattern or a text.
 
 #include "engine/Limits.h"
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 #include "engine/regex/Deadline.h"
 
 #include <chrono>

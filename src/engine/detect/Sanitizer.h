@@ -11,7 +11,7 @@
 // - where spans do overlap, each merged stretch of overlapping spans becomes the markers of its
 //   members, ordered by start (equal starts: the later-gathered marker first).
 
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <string>
 #include <string_view>

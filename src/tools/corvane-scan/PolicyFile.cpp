@@ -1,7 +1,7 @@
 #include "tools/corvane-scan/PolicyFile.h"
 
 #include "core/json/PolicyJson.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 
 #include <QFile>
 #include <QJsonDocument>

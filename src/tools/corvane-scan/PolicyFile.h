@@ -4,7 +4,7 @@
 // connect response's `policy` object or a stored `config` record serves as it is). Without a
 // `rules` array the default rules apply; without an `allowlist` array the allowlist is empty.
 
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 //     SECRET_TOKEN CRITICAL BLOCK, 1 match at 10-61: OpenAI API key detected
 //     EMAIL LOW ALLOW, 2 matches at 0-17 40-57: Email address detected
 
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <string>
 #include <string_view>

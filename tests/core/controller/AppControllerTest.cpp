@@ -1,5 +1,5 @@
 #include "core/controller/AppController.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "support/CoreApp.h"
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
 #include "core/monitor/ClipboardMonitor.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "support/FakeFacilities.h"
 
 #include <QTest>

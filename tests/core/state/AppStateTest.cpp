@@ -1,5 +1,5 @@
 #include "core/state/AppState.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "support/FakeFacilities.h"
 
 #include <QJsonArray>

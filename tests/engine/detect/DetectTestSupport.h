@@ -4,7 +4,7 @@
 
 #include "engine/catalogue/BuiltinPatterns.h"
 #include "engine/detect/Detector.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 
 #include <cstddef>
 #include <ostream>

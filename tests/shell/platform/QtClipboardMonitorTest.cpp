@@ -2,7 +2,7 @@
 // inside the process).
 
 #include "core/monitor/ClipboardMonitor.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "shell/platform/clipboard/qt/QtClipboard.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // and what a click on each control does to the state.
 
 #include "engine/detect/Detector.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "support/PageHarness.h"
 #include "ui/models/DetectionPageModel.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/json/PolicyJson.h"
 #include "engine/detect/Detector.h"
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 #include "support/PageHarness.h"
 #include "support/TestHttpsServer.h"
 

@@ -17,7 +17,7 @@
 //   holds one of them: one pass over the text (AddedKindSearch) finds every kind's needles at once.
 
 #include "engine/detect/precise/MatchChecks.h"
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 #include "engine/regex/Span.h"
 
 #include <string_view>

@@ -13,7 +13,7 @@
 // - pure computation over the scanned text; the compiled kinds are shared and immutable.
 
 #include "engine/detect/precise/AddedKinds.h"
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The vocabulary's text forms and the values outside it.
 
 #include "engine/detect/DetectTestSupport.h"
-#include "engine/policy/Vocabulary.h"
+#include "engine/records/Vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 //
 // A namespace-scope constant: do not read it from another translation unit's static initialiser.
 
-#include "engine/policy/Records.h"
+#include "engine/records/Records.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 // - vocabulary fields hold VocabularyValue, so a value outside the vocabulary travels as its text;
 // - a ScanResult has `sanitizedText` exactly when `hasDetections` is true.
 
-#include "engine/policy/Vocabulary.h"
+#include "engine/records/Vocabulary.h"
 #include "engine/regex/Regex.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/policy/DefaultRules.h"
+#include "engine/records/DefaultRules.h"
 
 namespace corvane::policy {
 
