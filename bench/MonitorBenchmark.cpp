@@ -61,7 +61,7 @@ std::shared_ptr<core::ClipboardMonitor> makeMonitor(core::ClipboardFacility& cli
 {
     auto monitor = core::createClipboardMonitor(clipboard, callbacks());
     monitor->setDetector(
-        std::make_shared<const detect::Detector>(policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {}));
+        std::make_shared<const detect::Detector>(records::DEFAULT_RULES, std::vector<records::AllowlistEntry> {}));
     return monitor;
 }
 

@@ -23,8 +23,8 @@ namespace {
 core::ScanResultPtr scanCorpus(const std::string& name)
 {
     const std::u16string text = bench::TextCorpus::find(name)->make();
-    detect::Detector detector(policy::DEFAULT_RULES, {});
-    return std::make_shared<policy::ScanResult>(detector.scan(text));
+    detect::Detector detector(records::DEFAULT_RULES, {});
+    return std::make_shared<records::ScanResult>(detector.scan(text));
 }
 
 struct Session

@@ -12,7 +12,7 @@ size_t RowScanner::scanAll(std::u16string_view text)
     // As a scan does: one index whose literals the catalogue's scanner finds in a single pass.
     regex::TextIndex index(text, &catalogue::builtinLiteralScanner());
     size_t matches = 0;
-    for (const policy::PatternDefinition& row : catalogue::builtinPatterns())
+    for (const records::PatternDefinition& row : catalogue::builtinPatterns())
         matches += row.pattern.findAll(text, &index).spans.size();
     return matches;
 }

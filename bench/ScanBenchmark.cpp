@@ -65,10 +65,10 @@ const std::u16string& corpusText(const std::string& name)
     return found->second;
 }
 
-size_t countMatches(const policy::ScanResult& result)
+size_t countMatches(const records::ScanResult& result)
 {
     size_t matches = 0;
-    for (const policy::Detection& detection : result.detections)
+    for (const records::Detection& detection : result.detections)
         matches += detection.matches.size();
     return matches;
 }
@@ -78,8 +78,8 @@ void detectorScan(benchmark::State& state, const std::string& name, bool precise
     const std::u16string& text = corpusText(name);
     size_t matches = 0;
     for (auto _ : state) {
-        detect::Detector detector(policy::DEFAULT_RULES, {}, {}, { .precise = precise });
-        policy::ScanResult result = detector.scan(text);
+        detect::Detector detector(records::DEFAULT_RULES, {}, {}, { .precise = precise });
+        records::ScanResult result = detector.scan(text);
         matches = countMatches(result);
         benchmark::DoNotOptimize(result);
     }
@@ -118,17 +118,17 @@ void customPattern(benchmark::State& state, const bench::HostilePattern& hostile
 void customScan(benchmark::State& state, const bench::HostilePattern& hostile)
 {
     const std::u16string& text = corpusText(std::string(hostile.text));
-    std::vector<policy::Rule> rules = policy::DEFAULT_RULES;
-    rules.push_back(policy::Rule { .category = policy::Category::CUSTOM,
-                                   .severity = policy::Severity::HIGH,
-                                   .action = policy::Action::WARN,
-                                   .pattern = std::u16string(hostile.source),
-                                   .enabled = true });
+    std::vector<records::Rule> rules = records::DEFAULT_RULES;
+    rules.push_back(records::Rule { .category = records::Category::CUSTOM,
+                                    .severity = records::Severity::HIGH,
+                                    .action = records::Action::WARN,
+                                    .pattern = std::u16string(hostile.source),
+                                    .enabled = true });
     const detect::Detector detector(rules, {});
     detector.scan(u"compiles the pattern before anything is timed");
     size_t matches = 0;
     for (auto _ : state) {
-        policy::ScanResult result = detector.scan(text);
+        records::ScanResult result = detector.scan(text);
         matches = countMatches(result);
         benchmark::DoNotOptimize(result);
     }
@@ -182,27 +182,27 @@ struct HostilePolicy
 void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std::string& textName)
 {
     const std::u16string& text = policyText(textName);
-    std::vector<policy::Rule> rules = policy::DEFAULT_RULES;
+    std::vector<records::Rule> rules = records::DEFAULT_RULES;
     auto source = [](size_t i) {
         return std::u16string(bench::HOSTILE_POLICY_SOURCES[i % bench::HOSTILE_POLICY_SOURCES.size()]);
     };
     for (size_t i = 0; i < hostile.patterns; ++i)
-        rules.push_back(policy::Rule { .category = policy::Category::CUSTOM,
-                                       .severity = policy::Severity::HIGH,
-                                       .action = policy::Action::WARN,
-                                       .pattern = source(i),
-                                       .enabled = true });
+        rules.push_back(records::Rule { .category = records::Category::CUSTOM,
+                                        .severity = records::Severity::HIGH,
+                                        .action = records::Action::WARN,
+                                        .pattern = source(i),
+                                        .enabled = true });
     if (hostile.ordinaryLast)
-        rules.push_back(policy::Rule { .category = policy::Category::SOURCE_CODE,
-                                       .severity = policy::Severity::HIGH,
-                                       .action = policy::Action::WARN,
-                                       .pattern = u"ticket-\\d{4}",
-                                       .enabled = true });
-    std::vector<policy::AllowlistEntry> allowlist;
+        rules.push_back(records::Rule { .category = records::Category::SOURCE_CODE,
+                                        .severity = records::Severity::HIGH,
+                                        .action = records::Action::WARN,
+                                        .pattern = u"ticket-\\d{4}",
+                                        .enabled = true });
+    std::vector<records::AllowlistEntry> allowlist;
     // Hostile entries that accept none of the ordinary pattern's matches ("ticket-4711").
     static constexpr std::array<size_t, 7> ENTRY_SOURCES { 0, 1, 2, 3, 4, 6, 8 };
     for (size_t i = 0; i < hostile.regexEntries; ++i)
-        allowlist.push_back({ source(ENTRY_SOURCES[i % ENTRY_SOURCES.size()]), policy::MatchType::REGEX });
+        allowlist.push_back({ source(ENTRY_SOURCES[i % ENTRY_SOURCES.size()]), records::MatchType::REGEX });
     std::atomic<size_t> gaveUp = 0;
     const detect::Detector detector(rules, allowlist, [&](const detect::PatternProblem&) { ++gaveUp; });
     detector.scan(u"compiles the policy before anything is timed");
@@ -212,12 +212,12 @@ void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std
     std::chrono::steady_clock::duration slowest {};
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
-        policy::ScanResult result = detector.scan(text);
+        records::ScanResult result = detector.scan(text);
         slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
         matches = countMatches(result);
-        ordinaryFound = std::any_of(result.detections.begin(), result.detections.end(), [](const policy::Detection& d) {
-            return d.category == policy::Category::SOURCE_CODE;
-        });
+        ordinaryFound
+            = std::any_of(result.detections.begin(), result.detections.end(),
+                          [](const records::Detection& d) { return d.category == records::Category::SOURCE_CODE; });
         benchmark::DoNotOptimize(result);
     }
     state.counters["units"] = static_cast<double>(text.size());
@@ -231,8 +231,8 @@ void policyScan(benchmark::State& state, const HostilePolicy& hostile, const std
 struct PolicyFile
 {
     std::string label; // the file's name without its directory and extension
-    std::vector<policy::Rule> rules;
-    std::vector<policy::AllowlistEntry> allowlist;
+    std::vector<records::Rule> rules;
+    std::vector<records::AllowlistEntry> allowlist;
 };
 
 // The policy files named in CORVANE_BENCH_POLICIES; a file that cannot be read is named on stderr
@@ -256,7 +256,7 @@ std::vector<PolicyFile> policyFilesFromEnvironment()
         label = label.left(label.lastIndexOf(u'.') > 0 ? label.lastIndexOf(u'.') : label.size());
         files.push_back({ label.toStdString(), *rules,
                           core::allowlistFromJson(document.object().value(u"allowlist"))
-                              .value_or(std::vector<policy::AllowlistEntry> {}) });
+                              .value_or(std::vector<records::AllowlistEntry> {}) });
     }
     return files;
 }
@@ -291,7 +291,7 @@ void policyFileScan(benchmark::State& state, const PolicyFile& file, const std::
     std::chrono::steady_clock::duration slowest {};
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
-        policy::ScanResult result = kept.detector->scan(text);
+        records::ScanResult result = kept.detector->scan(text);
         slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
         matches = countMatches(result);
         benchmark::DoNotOptimize(result);

@@ -124,13 +124,13 @@ double microseconds(int64_t nanoseconds)
 int timeScans(const bench::CorpusText& entry, int runs, const std::u16string& custom, bool perRow)
 {
     const std::u16string text = entry.make();
-    std::vector<policy::Rule> rules = policy::DEFAULT_RULES;
+    std::vector<records::Rule> rules = records::DEFAULT_RULES;
     if (!custom.empty()) {
-        rules.push_back(policy::Rule { .category = policy::Category::CUSTOM,
-                                       .severity = policy::Severity::HIGH,
-                                       .action = policy::Action::WARN,
-                                       .pattern = custom,
-                                       .enabled = true });
+        rules.push_back(records::Rule { .category = records::Category::CUSTOM,
+                                        .severity = records::Severity::HIGH,
+                                        .action = records::Action::WARN,
+                                        .pattern = custom,
+                                        .enabled = true });
     }
     catalogue::builtinPatterns();
 
@@ -141,7 +141,7 @@ int timeScans(const bench::CorpusText& entry, int runs, const std::u16string& cu
         detect::Detector detector(rules, {});
         const int64_t cpuBegin = threadCpuNanoseconds();
         const auto begin = std::chrono::steady_clock::now();
-        const policy::ScanResult result = detector.scan(text);
+        const records::ScanResult result = detector.scan(text);
         const auto end = std::chrono::steady_clock::now();
         cpuTimes.push_back(threadCpuNanoseconds() - cpuBegin);
         times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count());

@@ -37,16 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A bare array is read as a list of rules, and also as an allowlist.
     const QJsonValue rulesValue = document.isArray() ? QJsonValue(document.array()) : object.value(u"rules");
     const QJsonValue allowlistValue = document.isArray() ? QJsonValue(document.array()) : object.value(u"allowlist");
-    const std::optional<std::vector<policy::Rule>> rules = core::rulesFromJson(rulesValue);
-    const std::optional<std::vector<policy::AllowlistEntry>> allowlist = core::allowlistFromJson(allowlistValue);
+    const std::optional<std::vector<records::Rule>> rules = core::rulesFromJson(rulesValue);
+    const std::optional<std::vector<records::AllowlistEntry>> allowlist = core::allowlistFromJson(allowlistValue);
 
-    const detect::Detector detector(rules.value_or(policy::DEFAULT_RULES),
-                                    allowlist.value_or(std::vector<policy::AllowlistEntry>()));
-    const policy::ScanResult result = detector.scan(SAMPLE);
-    for (const policy::Detection& detection : result.detections) {
+    const detect::Detector detector(rules.value_or(records::DEFAULT_RULES),
+                                    allowlist.value_or(std::vector<records::AllowlistEntry>()));
+    const records::ScanResult result = detector.scan(SAMPLE);
+    for (const records::Detection& detection : result.detections) {
         if (detection.matches.empty())
             std::abort();
-        for (const policy::DetectionMatch& match : detection.matches) {
+        for (const records::DetectionMatch& match : detection.matches) {
             if (match.start > match.end || match.end > SAMPLE.size()
                 || SAMPLE.substr(match.start, match.end - match.start) != match.text)
                 std::abort();

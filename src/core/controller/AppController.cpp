@@ -187,14 +187,14 @@ MonitorCallbacks AppController::monitorCallbacks()
     };
 }
 
-QString AppController::detectionNotificationBody(const policy::ScanResult& result)
+QString AppController::detectionNotificationBody(const records::ScanResult& result)
 {
     return QStringLiteral("Found %1 sensitive item(s) in clipboard").arg(result.detections.size());
 }
 
 void AppController::onDetection(const ScanResultPtr& result, const QString& text)
 {
-    if (result->overallAction == policy::Action::BLOCK || result->overallAction == policy::Action::SANITIZE) {
+    if (result->overallAction == records::Action::BLOCK || result->overallAction == records::Action::SANITIZE) {
         m_notified = result;
         m_platform.notifications().sendDetectionNotification(DETECTED_TITLE, detectionNotificationBody(*result),
                                                              result->sanitizedText.has_value(), logFailure());

@@ -61,7 +61,7 @@ public:
     // The current monitor; null until monitoring first begins.
     const std::shared_ptr<ClipboardMonitor>& monitor() const { return m_monitor; }
 
-    static QString detectionNotificationBody(const policy::ScanResult& result);
+    static QString detectionNotificationBody(const records::ScanResult& result);
 
 signals:
     void routeChanged();
@@ -93,7 +93,7 @@ private:
     std::vector<Unsubscribe> m_unsubscribes;
     AppState::PageId m_route = AppState::PageId::Loading;
     // The result the last detection notification was posted for.
-    std::weak_ptr<const policy::ScanResult> m_notified;
+    std::weak_ptr<const records::ScanResult> m_notified;
     bool m_actionsHandled = false;
 };
 

@@ -6,8 +6,8 @@
 
 namespace corvane::core {
 
-std::shared_ptr<const detect::Detector> DetectorCache::detectorFor(std::vector<policy::Rule> rules,
-                                                                   std::vector<policy::AllowlistEntry> allowlist,
+std::shared_ptr<const detect::Detector> DetectorCache::detectorFor(std::vector<records::Rule> rules,
+                                                                   std::vector<records::AllowlistEntry> allowlist,
                                                                    detect::DetectorOptions options)
 {
     if (!m_detector || m_detector->rules() != rules || m_detector->allowlist() != allowlist

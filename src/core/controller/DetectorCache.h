@@ -21,8 +21,8 @@ namespace corvane::core {
 class DetectorCache
 {
 public:
-    std::shared_ptr<const detect::Detector> detectorFor(std::vector<policy::Rule> rules,
-                                                        std::vector<policy::AllowlistEntry> allowlist,
+    std::shared_ptr<const detect::Detector> detectorFor(std::vector<records::Rule> rules,
+                                                        std::vector<records::AllowlistEntry> allowlist,
                                                         detect::DetectorOptions options = {});
 
     // Writes one console line for a problem of a custom pattern or a REGEX allowlist entry.

@@ -4,18 +4,18 @@
 
 namespace corvane::core {
 
-using policy::AllowlistEntry;
-using policy::Rule;
+using records::AllowlistEntry;
+using records::Rule;
 
 namespace {
 
 // The member's text when it is a string, the empty text otherwise.
-template <typename E> policy::VocabularyValue<E> vocabularyMember(const QJsonObject& object, QStringView name)
+template <typename E> records::VocabularyValue<E> vocabularyMember(const QJsonObject& object, QStringView name)
 {
     const QJsonValue value = object.value(name);
     if (!value.isString())
         return {};
-    return policy::VocabularyValue<E>::fromText(toU16String(value.toString()));
+    return records::VocabularyValue<E>::fromText(toU16String(value.toString()));
 }
 
 template <typename Item, typename Read>
@@ -48,11 +48,11 @@ QString toQString(std::u16string_view text)
 Rule ruleFromJson(const QJsonObject& object)
 {
     Rule rule;
-    rule.category = vocabularyMember<policy::Category>(object, u"category");
+    rule.category = vocabularyMember<records::Category>(object, u"category");
     const QJsonValue severity = object.value(u"severity");
     if (severity.isString() && !severity.toString().isEmpty())
-        rule.severity = policy::SeverityValue::fromText(toU16String(severity.toString()));
-    rule.action = vocabularyMember<policy::Action>(object, u"action");
+        rule.severity = records::SeverityValue::fromText(toU16String(severity.toString()));
+    rule.action = vocabularyMember<records::Action>(object, u"action");
     const QJsonValue pattern = object.value(u"pattern");
     if (pattern.isString())
         rule.pattern = toU16String(pattern.toString());
@@ -71,7 +71,7 @@ std::optional<AllowlistEntry> allowlistEntryFromJson(const QJsonObject& object)
     if (!pattern.isString())
         return std::nullopt;
     return AllowlistEntry { .pattern = toU16String(pattern.toString()),
-                            .matchType = vocabularyMember<policy::MatchType>(object, u"matchType") };
+                            .matchType = vocabularyMember<records::MatchType>(object, u"matchType") };
 }
 
 std::optional<std::vector<AllowlistEntry>> allowlistFromJson(const QJsonValue& value)
@@ -79,20 +79,20 @@ std::optional<std::vector<AllowlistEntry>> allowlistFromJson(const QJsonValue& v
     return listFromJson<AllowlistEntry>(value, allowlistEntryFromJson);
 }
 
-void writeScanResultMembers(JsonWriter& writer, const policy::ScanResult& result)
+void writeScanResultMembers(JsonWriter& writer, const records::ScanResult& result)
 {
     writer.member("hasDetections", result.hasDetections);
     writer.member("overallAction", result.overallAction.text());
     writer.key("detections");
     writer.beginArray();
-    for (const policy::Detection& detection : result.detections) {
+    for (const records::Detection& detection : result.detections) {
         writer.beginObject();
         writer.member("category", detection.category.text());
         writer.member("severity", detection.severity.text());
         writer.member("action", detection.action.text());
         writer.key("matches");
         writer.beginArray();
-        for (const policy::DetectionMatch& match : detection.matches) {
+        for (const records::DetectionMatch& match : detection.matches) {
             writer.beginObject();
             writer.member("text", std::u16string_view(match.text));
             writer.member("start", int64_t { match.start });
@@ -109,7 +109,7 @@ void writeScanResultMembers(JsonWriter& writer, const policy::ScanResult& result
         writer.member("sanitizedText", std::u16string_view(*result.sanitizedText));
 }
 
-QByteArray scanResultToJson(const policy::ScanResult& result)
+QByteArray scanResultToJson(const records::ScanResult& result)
 {
     JsonWriter writer;
     writer.beginObject();

@@ -37,21 +37,21 @@ namespace corvane::core {
 std::u16string toU16String(const QString& text);
 QString toQString(std::u16string_view text);
 
-policy::Rule ruleFromJson(const QJsonObject& object);
+records::Rule ruleFromJson(const QJsonObject& object);
 // Absent (nullopt) when `value` is not an array.
-std::optional<std::vector<policy::Rule>> rulesFromJson(const QJsonValue& value);
+std::optional<std::vector<records::Rule>> rulesFromJson(const QJsonValue& value);
 
 // Absent when the entry has no string `pattern`.
-std::optional<policy::AllowlistEntry> allowlistEntryFromJson(const QJsonObject& object);
+std::optional<records::AllowlistEntry> allowlistEntryFromJson(const QJsonObject& object);
 // Absent (nullopt) when `value` is not an array.
-std::optional<std::vector<policy::AllowlistEntry>> allowlistFromJson(const QJsonValue& value);
+std::optional<std::vector<records::AllowlistEntry>> allowlistFromJson(const QJsonValue& value);
 
 // The members of a ScanResult, written into the writer's open object in this order: hasDetections,
 // overallAction, detections (each: category, severity, action, matches [text, start, end,
 // redactedText], description), and sanitizedText only when hasDetections is true.
-void writeScanResultMembers(JsonWriter& writer, const policy::ScanResult& result);
+void writeScanResultMembers(JsonWriter& writer, const records::ScanResult& result);
 
 // A ScanResult as one compact JSON object (UTF-8).
-QByteArray scanResultToJson(const policy::ScanResult& result);
+QByteArray scanResultToJson(const records::ScanResult& result);
 
 } // namespace corvane::core

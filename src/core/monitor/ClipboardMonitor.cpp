@@ -160,7 +160,7 @@ void ClipboardMonitor::scanText(const QString& text, ScanCallback done)
     QThreadPool::globalInstance()->start([self = shared_from_this(), detector, text, done = std::move(done)]() mutable {
         std::variant<ScanResultPtr, Failure> outcome;
         try {
-            outcome = std::make_shared<const policy::ScanResult>(detector->scan(utf16View(text)));
+            outcome = std::make_shared<const records::ScanResult>(detector->scan(utf16View(text)));
         } catch (const std::exception& exception) {
             outcome = failureOf(exception);
         }

@@ -39,9 +39,9 @@ public:
     std::optional<QString> policyMode() const { return text(u"policyMode"); }
 
     // The record's rules when it has a `rules` array (even an empty one); nullopt otherwise.
-    const std::optional<std::vector<policy::Rule>>& rules() const { return m_rules; }
+    const std::optional<std::vector<records::Rule>>& rules() const { return m_rules; }
     // The record's allowlist when it has an `allowlist` array; nullopt otherwise.
-    const std::optional<std::vector<policy::AllowlistEntry>>& allowlist() const { return m_allowlist; }
+    const std::optional<std::vector<records::AllowlistEntry>>& allowlist() const { return m_allowlist; }
     // Rules whose `enabled` is true, custom-pattern rules included.
     int enabledRuleCount() const;
 
@@ -52,8 +52,8 @@ private:
     std::optional<QString> text(QStringView member) const;
 
     QJsonObject m_json;
-    std::optional<std::vector<policy::Rule>> m_rules;
-    std::optional<std::vector<policy::AllowlistEntry>> m_allowlist;
+    std::optional<std::vector<records::Rule>> m_rules;
+    std::optional<std::vector<records::AllowlistEntry>> m_allowlist;
 };
 
 } // namespace corvane::core

@@ -211,14 +211,14 @@ bool AppState::isProtectionActive()
     return true;
 }
 
-std::vector<policy::Rule> AppState::getEffectiveRules() const
+std::vector<records::Rule> AppState::getEffectiveRules() const
 {
     if (m_config && m_config->rules())
         return *m_config->rules();
-    return policy::DEFAULT_RULES;
+    return records::DEFAULT_RULES;
 }
 
-std::vector<policy::AllowlistEntry> AppState::getAllowlist() const
+std::vector<records::AllowlistEntry> AppState::getAllowlist() const
 {
     if (m_config && m_config->allowlist())
         return *m_config->allowlist();

@@ -49,7 +49,7 @@ struct SessionStats
     friend bool operator==(const SessionStats&, const SessionStats&) = default;
 };
 
-using ScanResultPtr = std::shared_ptr<const policy::ScanResult>;
+using ScanResultPtr = std::shared_ptr<const records::ScanResult>;
 
 class AppState : public QObject
 {
@@ -143,9 +143,9 @@ public:
     // come (now >= pausedUntil) is ended here, and protection is active again at exactly that moment.
     bool isProtectionActive();
     // The configuration's rules when it has a rule list (even an empty one), else DEFAULT_RULES.
-    std::vector<policy::Rule> getEffectiveRules() const;
+    std::vector<records::Rule> getEffectiveRules() const;
     // The configuration's allowlist when it has one, else the empty list.
-    std::vector<policy::AllowlistEntry> getAllowlist() const;
+    std::vector<records::AllowlistEntry> getAllowlist() const;
 
 signals:
     void currentPageChanged();

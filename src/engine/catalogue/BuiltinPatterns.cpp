@@ -8,8 +8,8 @@ namespace corvane::catalogue {
 
 namespace {
 
-using policy::Category;
-using policy::Severity;
+using records::Category;
+using records::Severity;
 
 struct Row
 {
@@ -111,12 +111,12 @@ constexpr std::array<Row, BUILTIN_PATTERN_COUNT> ROWS { {
 } };
 // clang-format on
 
-std::vector<policy::PatternDefinition> compileRows()
+std::vector<records::PatternDefinition> compileRows()
 {
-    std::vector<policy::PatternDefinition> rows;
+    std::vector<records::PatternDefinition> rows;
     rows.reserve(ROWS.size());
     for (const Row& row : ROWS) {
-        rows.push_back(policy::PatternDefinition {
+        rows.push_back(records::PatternDefinition {
             .category = row.category,
             .name = row.name,
             .description = row.description,
@@ -125,7 +125,7 @@ std::vector<policy::PatternDefinition> compileRows()
             .pattern = regex::Regex::compile(row.source, { .ignoreCase = row.ignoreCase, .bounded = false }),
             .severity = row.severity,
             .redactionPrefix = row.redactionPrefix,
-            .marker = policy::redactionMarker(row.redactionPrefix),
+            .marker = records::redactionMarker(row.redactionPrefix),
         });
     }
     return rows;
@@ -133,10 +133,10 @@ std::vector<policy::PatternDefinition> compileRows()
 
 } // namespace
 
-const std::vector<policy::PatternDefinition>& builtinPatterns()
+const std::vector<records::PatternDefinition>& builtinPatterns()
 {
     // Function-local static: compiled once, on first use, thread-safe by the language's rules.
-    static const std::vector<policy::PatternDefinition> rows = compileRows();
+    static const std::vector<records::PatternDefinition> rows = compileRows();
     return rows;
 }
 

@@ -19,7 +19,7 @@ namespace corvane::catalogue {
 inline constexpr size_t BUILTIN_PATTERN_COUNT = 29;
 
 // The compiled catalogue. Thread-safe; the first call compiles it.
-const std::vector<policy::PatternDefinition>& builtinPatterns();
+const std::vector<records::PatternDefinition>& builtinPatterns();
 
 // One scanner for the required literals of every row, so that a scan finds them all in one pass
 // (pass it to the scan's TextIndex).

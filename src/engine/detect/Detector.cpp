@@ -17,18 +17,18 @@
 
 namespace corvane::detect {
 
-using policy::Action;
-using policy::ActionValue;
-using policy::AllowlistEntry;
-using policy::Category;
-using policy::Detection;
-using policy::DetectionMatch;
-using policy::MatchType;
-using policy::PatternDefinition;
-using policy::Rule;
-using policy::ScanResult;
-using policy::Severity;
-using policy::SeverityValue;
+using records::Action;
+using records::ActionValue;
+using records::AllowlistEntry;
+using records::Category;
+using records::Detection;
+using records::DetectionMatch;
+using records::MatchType;
+using records::PatternDefinition;
+using records::Rule;
+using records::ScanResult;
+using records::Severity;
+using records::SeverityValue;
 
 namespace {
 
@@ -43,7 +43,7 @@ std::optional<SeverityValue> ruleSeverity(const Rule& rule)
 }
 
 // The first enabled rule of each known category, or null.
-using GoverningRules = std::array<const Rule*, policy::CATEGORY_NAMES.size()>;
+using GoverningRules = std::array<const Rule*, records::CATEGORY_NAMES.size()>;
 
 GoverningRules governingRules(const std::vector<Rule>& rules)
 {
@@ -65,7 +65,7 @@ class OverallAction
 public:
     void consider(const SeverityValue& severity, const ActionValue& action)
     {
-        const auto rank = policy::severityRank(severity);
+        const auto rank = records::severityRank(severity);
         if (rank && *rank > m_rank) {
             m_rank = *rank;
             m_action = action;
@@ -274,7 +274,7 @@ ScanResult Detector::scan(std::u16string_view text) const
         if (!rule)
             continue;
         // The catalogue's rows, and so their markers, live as long as the program.
-        std::vector<DetectionMatch> matches = findMatches(text, row, &index, policy::SharedText::borrowed(row.marker));
+        std::vector<DetectionMatch> matches = findMatches(text, row, &index, records::SharedText::borrowed(row.marker));
         if (m_options.precise)
             precise::dropLookAlikes(text, static_cast<size_t>(&row - m_patterns->data()) + 1, matches);
         reportRow(row, *rule, std::move(matches));
@@ -361,7 +361,7 @@ std::optional<std::vector<DetectionMatch>> Detector::findCustomMatches(std::u16s
     const regex::MatchList found = custom.pattern.findAll(text, index, &deadline);
     if (found.failed)
         return std::nullopt;
-    const policy::SharedText marker(policy::redactionMarker(m_rules[custom.ruleIndex].category.text()));
+    const records::SharedText marker(records::redactionMarker(m_rules[custom.ruleIndex].category.text()));
     std::vector<DetectionMatch> matches;
     for (size_t i = 0; i < found.spans.size(); ++i) {
         if (i % CLOCK_CHECK_MATCHES == CLOCK_CHECK_MATCHES - 1 && deadline.passed())
@@ -377,11 +377,11 @@ std::optional<std::vector<DetectionMatch>> Detector::findCustomMatches(std::u16s
 std::vector<DetectionMatch> Detector::findMatches(std::u16string_view text, const PatternDefinition& row) const
 {
     regex::TextIndex index(text);
-    return findMatches(text, row, &index, policy::SharedText(policy::redactionMarker(row.redactionPrefix)));
+    return findMatches(text, row, &index, records::SharedText(records::redactionMarker(row.redactionPrefix)));
 }
 
 std::vector<DetectionMatch> Detector::findMatches(std::u16string_view text, const PatternDefinition& row,
-                                                  regex::TextIndex* index, const policy::SharedText& marker) const
+                                                  regex::TextIndex* index, const records::SharedText& marker) const
 {
     const regex::MatchList found = row.pattern.findAll(text, index);
     std::vector<DetectionMatch> matches;

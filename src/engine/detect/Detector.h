@@ -74,8 +74,8 @@ struct PatternProblem
 
     Kind kind = Kind::DoesNotCompile;
     Source source = Source::Rule;
-    size_t index = 0;               // position in the rule list or the allowlist, from 0
-    policy::CategoryValue category; // the rule's category; empty for an allowlist entry
+    size_t index = 0;                // position in the rule list or the allowlist, from 0
+    records::CategoryValue category; // the rule's category; empty for an allowlist entry
 
     friend bool operator==(const PatternProblem&, const PatternProblem&) = default;
 };
@@ -93,33 +93,33 @@ struct DetectorOptions
 class Detector
 {
 public:
-    Detector(std::vector<policy::Rule> rules, std::vector<policy::AllowlistEntry> allowlist,
+    Detector(std::vector<records::Rule> rules, std::vector<records::AllowlistEntry> allowlist,
              ProblemReporter reporter = {}, DetectorOptions options = {});
 
     // The whole detection: built-in rows in catalogue order (then, precise, the added kinds), then
     // custom patterns in rule order.
-    policy::ScanResult scan(std::u16string_view text) const;
+    records::ScanResult scan(std::u16string_view text) const;
 
     // Compiles the custom patterns and REGEX entries now instead of on the first scan (a program that
     // times its scans, or wants the problems reported before the first text arrives).
     void compile() const { compiled(); }
 
     // Every match of one row, ascending, each with the row's marker; the allowlist is not consulted.
-    std::vector<policy::DetectionMatch> findMatches(std::u16string_view text,
-                                                    const policy::PatternDefinition& row) const;
+    std::vector<records::DetectionMatch> findMatches(std::u16string_view text,
+                                                     const records::PatternDefinition& row) const;
 
     // Whether an allowlist entry accepts a matched text (the first one that accepts decides).
     bool isAllowlisted(std::u16string_view matchedText) const;
 
     // `text` with every match of `detections` replaced by its marker (see Sanitizer.h).
-    std::u16string sanitize(std::u16string_view text, const std::vector<policy::Detection>& detections) const;
+    std::u16string sanitize(std::u16string_view text, const std::vector<records::Detection>& detections) const;
 
-    void updateRules(std::vector<policy::Rule> rules);
-    void updateAllowlist(std::vector<policy::AllowlistEntry> allowlist);
+    void updateRules(std::vector<records::Rule> rules);
+    void updateAllowlist(std::vector<records::AllowlistEntry> allowlist);
 
-    const std::vector<policy::Rule>& rules() const { return m_rules; }
-    const std::vector<policy::AllowlistEntry>& allowlist() const { return m_allowlist; }
-    const std::vector<policy::PatternDefinition>& patterns() const { return *m_patterns; }
+    const std::vector<records::Rule>& rules() const { return m_rules; }
+    const std::vector<records::AllowlistEntry>& allowlist() const { return m_allowlist; }
+    const std::vector<records::PatternDefinition>& patterns() const { return *m_patterns; }
     const DetectorOptions& options() const { return m_options; }
 
 private:
@@ -128,22 +128,22 @@ private:
     class ScanState;
 
     // The matches of one custom pattern that the allowlist leaves, or nothing when it gave up.
-    std::optional<std::vector<policy::DetectionMatch>> findCustomMatches(std::u16string_view text,
-                                                                         const CustomPattern& custom,
-                                                                         regex::TextIndex* index,
-                                                                         const regex::Deadline& deadline,
-                                                                         ScanState& state) const;
+    std::optional<std::vector<records::DetectionMatch>> findCustomMatches(std::u16string_view text,
+                                                                          const CustomPattern& custom,
+                                                                          regex::TextIndex* index,
+                                                                          const regex::Deadline& deadline,
+                                                                          ScanState& state) const;
 
-    std::vector<policy::DetectionMatch> findMatches(std::u16string_view text, const policy::PatternDefinition& row,
-                                                    regex::TextIndex* index, const policy::SharedText& marker) const;
+    std::vector<records::DetectionMatch> findMatches(std::u16string_view text, const records::PatternDefinition& row,
+                                                     regex::TextIndex* index, const records::SharedText& marker) const;
     // The compiled custom patterns and allowlist entries, compiled on the first call.
     const Compiled& compiled() const;
     // Passes `problem` to the reporter unless that rule or entry has been reported already.
     void report(const PatternProblem& problem) const;
 
-    std::vector<policy::Rule> m_rules;
-    std::vector<policy::AllowlistEntry> m_allowlist;
-    const std::vector<policy::PatternDefinition>* m_patterns;
+    std::vector<records::Rule> m_rules;
+    std::vector<records::AllowlistEntry> m_allowlist;
+    const std::vector<records::PatternDefinition>* m_patterns;
     ProblemReporter m_reporter;
     DetectorOptions m_options;
     std::shared_ptr<Compiled> m_compiled; // replaced by the updates; shared by copies

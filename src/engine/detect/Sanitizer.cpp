@@ -9,7 +9,7 @@ namespace {
 
 struct Item
 {
-    const policy::DetectionMatch* match;
+    const records::DetectionMatch* match;
     size_t gatheringIndex;
 };
 
@@ -26,17 +26,17 @@ bool walksBefore(const Item& a, const Item& b)
 // The items in walking order. A detection's matches come with ascending starts, so they are runs
 // already in that order (one out of order is sorted first); the runs are merged pairwise, which
 // costs a few passes however many matches there are.
-std::vector<Item> walkingOrder(const std::vector<policy::Detection>& detections)
+std::vector<Item> walkingOrder(const std::vector<records::Detection>& detections)
 {
     size_t matchCount = 0;
-    for (const policy::Detection& detection : detections)
+    for (const records::Detection& detection : detections)
         matchCount += detection.matches.size();
     std::vector<Item> items;
     items.reserve(matchCount);
     std::vector<size_t> runEnds;
-    for (const policy::Detection& detection : detections) {
+    for (const records::Detection& detection : detections) {
         const size_t runStart = items.size();
-        for (const policy::DetectionMatch& match : detection.matches)
+        for (const records::DetectionMatch& match : detection.matches)
             items.push_back({ &match, items.size() });
         if (items.size() == runStart)
             continue;
@@ -66,7 +66,7 @@ std::vector<Item> walkingOrder(const std::vector<policy::Detection>& detections)
 
 } // namespace
 
-std::u16string sanitize(std::u16string_view text, const std::vector<policy::Detection>& detections)
+std::u16string sanitize(std::u16string_view text, const std::vector<records::Detection>& detections)
 {
     const std::vector<Item> items = walkingOrder(detections);
 

@@ -20,6 +20,6 @@
 namespace corvane::detect {
 
 // `detections` must refer to `text`: every match lies within it.
-std::u16string sanitize(std::u16string_view text, const std::vector<policy::Detection>& detections);
+std::u16string sanitize(std::u16string_view text, const std::vector<records::Detection>& detections);
 
 } // namespace corvane::detect

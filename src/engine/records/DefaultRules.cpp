@@ -1,6 +1,6 @@
 #include "engine/records/DefaultRules.h"
 
-namespace corvane::policy {
+namespace corvane::records {
 
 namespace {
 
@@ -22,4 +22,4 @@ const std::vector<Rule> DEFAULT_RULES {
     enabledRule(Category::FINANCIAL, Severity::HIGH, Action::BLOCK),
 };
 
-} // namespace corvane::policy
+} // namespace corvane::records

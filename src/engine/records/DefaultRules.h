@@ -10,8 +10,8 @@
 
 #include <vector>
 
-namespace corvane::policy {
+namespace corvane::records {
 
 extern const std::vector<Rule> DEFAULT_RULES;
 
-} // namespace corvane::policy
+} // namespace corvane::records

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvane::policy {
+namespace corvane::records {
 
 struct Rule
 {
@@ -148,4 +148,4 @@ inline std::u16string redactionMarker(std::u16string_view word)
     return marker;
 }
 
-} // namespace corvane::policy
+} // namespace corvane::records

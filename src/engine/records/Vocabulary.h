@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::policy {
+namespace corvane::records {
 
 enum class Category : uint8_t {
     SECRET_TOKEN,
@@ -108,7 +108,7 @@ public:
     static VocabularyValue fromText(std::u16string_view text)
     {
         VocabularyValue value;
-        value.m_known = policy::fromText<E>(text);
+        value.m_known = records::fromText<E>(text);
         if (!value.m_known)
             value.m_other.assign(text);
         return value;
@@ -138,4 +138,4 @@ inline std::optional<int> severityRank(const SeverityValue& severity)
     return std::nullopt;
 }
 
-} // namespace corvane::policy
+} // namespace corvane::records

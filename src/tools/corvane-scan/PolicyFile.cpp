@@ -12,7 +12,7 @@ namespace corvane::tools {
 
 Policy defaultPolicy()
 {
-    return Policy { policy::DEFAULT_RULES, {} };
+    return Policy { records::DEFAULT_RULES, {} };
 }
 
 bool loadPolicy(const std::string& path, Policy* out, std::string* error)
@@ -40,8 +40,8 @@ bool loadPolicy(const std::string& path, Policy* out, std::string* error)
     }
     const QJsonObject object = document.object();
     *out = Policy {
-        core::rulesFromJson(object.value(u"rules")).value_or(policy::DEFAULT_RULES),
-        core::allowlistFromJson(object.value(u"allowlist")).value_or(std::vector<policy::AllowlistEntry> {}),
+        core::rulesFromJson(object.value(u"rules")).value_or(records::DEFAULT_RULES),
+        core::allowlistFromJson(object.value(u"allowlist")).value_or(std::vector<records::AllowlistEntry> {}),
     };
     return true;
 }

@@ -13,8 +13,8 @@ namespace corvane::tools {
 
 struct Policy
 {
-    std::vector<policy::Rule> rules;
-    std::vector<policy::AllowlistEntry> allowlist;
+    std::vector<records::Rule> rules;
+    std::vector<records::AllowlistEntry> allowlist;
 };
 
 // The default policy: DEFAULT_RULES and an empty allowlist.

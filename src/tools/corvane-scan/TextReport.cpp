@@ -13,7 +13,7 @@ std::string countOf(size_t count, std::string_view singular, std::string_view pl
 
 } // namespace
 
-std::string textReport(std::string_view path, const policy::ScanResult& result)
+std::string textReport(std::string_view path, const records::ScanResult& result)
 {
     std::string report(path);
     report += ": ";
@@ -25,7 +25,7 @@ std::string textReport(std::string_view path, const policy::ScanResult& result)
     report += ", ";
     report += countOf(result.detections.size(), "detection", "detections");
     report += '\n';
-    for (const policy::Detection& detection : result.detections) {
+    for (const records::Detection& detection : result.detections) {
         // WORKAROUND: appended piece by piece; GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
         report += "  ";
         report += unicode::encodeUtf8(detection.category.text());
@@ -36,7 +36,7 @@ std::string textReport(std::string_view path, const policy::ScanResult& result)
         report += ", ";
         report += countOf(detection.matches.size(), "match", "matches");
         report += " at";
-        for (const policy::DetectionMatch& match : detection.matches) {
+        for (const records::DetectionMatch& match : detection.matches) {
             report += ' ';
             report += std::to_string(match.start);
             report += '-';

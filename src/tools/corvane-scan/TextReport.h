@@ -16,6 +16,6 @@
 
 namespace corvane::tools {
 
-std::string textReport(std::string_view path, const policy::ScanResult& result);
+std::string textReport(std::string_view path, const records::ScanResult& result);
 
 } // namespace corvane::tools

@@ -102,16 +102,16 @@ void printProblem(const detect::PatternProblem& problem)
 size_t customPatternCount(const tools::Policy& policy)
 {
     size_t count = 0;
-    for (const policy::Rule& rule : policy.rules)
+    for (const records::Rule& rule : policy.rules)
         if (rule.enabled && !rule.pattern.empty())
             ++count;
-    for (const policy::AllowlistEntry& entry : policy.allowlist)
-        if (entry.matchType == policy::MatchType::REGEX)
+    for (const records::AllowlistEntry& entry : policy.allowlist)
+        if (entry.matchType == records::MatchType::REGEX)
             ++count;
     return count;
 }
 
-std::string jsonLine(const std::string& path, const policy::ScanResult& result)
+std::string jsonLine(const std::string& path, const records::ScanResult& result)
 {
     core::JsonWriter writer;
     writer.beginObject();
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
         }
         const std::u16string text = unicode::decodeUtf8(bytes);
 
-        policy::ScanResult result;
+        records::ScanResult result;
         std::vector<int64_t> times;
         times.reserve(static_cast<size_t>(line.repeat));
         for (int run = 0; run < line.repeat; ++run) {

@@ -12,8 +12,8 @@ namespace corvane::ui {
 
 namespace {
 
-using policy::Action;
-using policy::Category;
+using records::Action;
+using records::Category;
 
 constexpr std::array<std::pair<Category, const char16_t*>, 9> CATEGORY_LABELS { {
     { Category::SECRET_TOKEN, u"API Key / Token" },
@@ -84,7 +84,7 @@ QString DetectionPageModel::issueCountText() const
     return QStringLiteral("%1 issue%2 found in clipboard").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString DetectionPageModel::categoryLabel(const policy::CategoryValue& category)
+QString DetectionPageModel::categoryLabel(const records::CategoryValue& category)
 {
     for (const auto& [known, label] : CATEGORY_LABELS) {
         if (category == known)
@@ -102,7 +102,7 @@ QVariantList DetectionPageModel::categories() const
 {
     QVariantList chips;
     if (const core::ScanResultPtr& result = m_state.currentDetection()) {
-        for (const policy::Detection& detection : result->detections) {
+        for (const records::Detection& detection : result->detections) {
             chips.append(QVariantMap { { QStringLiteral("label"), categoryLabel(detection.category) },
                                        { QStringLiteral("matchCount"), qsizetype(detection.matches.size()) },
                                        { QStringLiteral("severity"), core::toQString(detection.severity.text()) } });
@@ -115,7 +115,7 @@ QVariantList DetectionPageModel::details() const
 {
     QVariantList boxes;
     if (const core::ScanResultPtr& result = m_state.currentDetection()) {
-        for (const policy::Detection& detection : result->detections) {
+        for (const records::Detection& detection : result->detections) {
             boxes.append(
                 QVariantMap { { QStringLiteral("label"), categoryLabel(detection.category) },
                               { QStringLiteral("severity"), core::toQString(detection.severity.text()) },

@@ -69,7 +69,7 @@ public:
     bool copied() const { return m_copied; }
 
     // The category's display label; a category without one shows its own name.
-    static QString categoryLabel(const policy::CategoryValue& category);
+    static QString categoryLabel(const records::CategoryValue& category);
     static QString previewOf(const QString& sanitized);
     // The longest run between single spaces, in code units; the first of equal length.
     static QString longestWordOf(const QString& preview);

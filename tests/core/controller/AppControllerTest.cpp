@@ -528,7 +528,7 @@ private slots:
         QTRY_COMPARE(app.controller->route(), PageId::Detection);
         const auto& detections = app.state.currentDetection()->detections;
         QCOMPARE(detections.size(), 1u);
-        QCOMPARE(detections[0].category, policy::Category::ID_NUMBER);
+        QCOMPARE(detections[0].category, records::Category::ID_NUMBER);
         QCOMPARE(detections[0].matches.at(0).redactedText.view(), u"[REDACTED_CREDIT_CARD]");
         QCOMPARE(app.notifications.sent.size(), 1); // WARN under the default rules: no notification
 
@@ -550,7 +550,7 @@ private slots:
         app.start();
         const auto detector = [&] { return app.controller->monitor()->detector(); };
         QVERIFY(detector());
-        QCOMPARE(detector()->rules(), policy::DEFAULT_RULES);
+        QCOMPARE(detector()->rules(), records::DEFAULT_RULES);
         QVERIFY(detector()->allowlist().empty());
         QVERIFY(!detector()->options().precise);
 

@@ -12,22 +12,22 @@
 #include <string>
 
 using namespace corvane;
-using policy::Action;
-using policy::ActionValue;
-using policy::AllowlistEntry;
-using policy::Category;
-using policy::CategoryValue;
-using policy::MatchType;
-using policy::MatchTypeValue;
-using policy::Rule;
-using policy::Severity;
-using policy::SeverityValue;
+using records::Action;
+using records::ActionValue;
+using records::AllowlistEntry;
+using records::Category;
+using records::CategoryValue;
+using records::MatchType;
+using records::MatchTypeValue;
+using records::Rule;
+using records::Severity;
+using records::SeverityValue;
 
-Q_DECLARE_METATYPE(corvane::policy::Rule)
-Q_DECLARE_METATYPE(std::optional<corvane::policy::AllowlistEntry>)
-Q_DECLARE_METATYPE(corvane::policy::ScanResult)
+Q_DECLARE_METATYPE(corvane::records::Rule)
+Q_DECLARE_METATYPE(std::optional<corvane::records::AllowlistEntry>)
+Q_DECLARE_METATYPE(corvane::records::ScanResult)
 
-namespace corvane::policy {
+namespace corvane::records {
 
 template <typename E> QString describe(const VocabularyValue<E>& value)
 {
@@ -44,7 +44,7 @@ char* toString(const Rule& rule)
     return qstrdup(text.toUtf8().constData());
 }
 
-} // namespace corvane::policy
+} // namespace corvane::records
 
 namespace {
 
@@ -221,13 +221,13 @@ void PolicyJsonTest::textsKeepLoneSurrogates()
 
 void PolicyJsonTest::scanResultToJson_data()
 {
-    QTest::addColumn<policy::ScanResult>("result");
+    QTest::addColumn<records::ScanResult>("result");
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("nothing detected: no sanitizedText")
-        << policy::ScanResult {} << QByteArray(R"({"hasDetections":false,"overallAction":"ALLOW","detections":[]})");
+        << records::ScanResult {} << QByteArray(R"({"hasDetections":false,"overallAction":"ALLOW","detections":[]})");
 
-    policy::ScanResult one;
+    records::ScanResult one;
     one.hasDetections = true;
     one.overallAction = Action::BLOCK;
     one.detections.push_back({ Category::SECRET_TOKEN,
@@ -254,7 +254,7 @@ void PolicyJsonTest::scanResultToJson_data()
                       R"("description":"Email address detected"}],)"
                       R"("sanitizedText":"id [REDACTED_AWS_KEY] [REDACTED_EMAIL] [REDACTED_EMAIL]"})");
 
-    policy::ScanResult raw;
+    records::ScanResult raw;
     raw.hasDetections = true;
     raw.overallAction = ActionValue::fromText(u"QUARANTINE");
     raw.detections.push_back({ CategoryValue::fromText(u"PROJECT"),
@@ -274,7 +274,7 @@ void PolicyJsonTest::scanResultToJson_data()
     // pairs as UTF-8, lone surrogates as lower-case \uXXXX.
     const std::u16string tricky = std::u16string(u"q\" b\\ n\n t\t c\u0001 d\u007f ls\u2028 e\u00e9 emoji\U0001F600 hi")
         + char16_t(0xD800) + u" lo" + char16_t(0xDC00) + u" end";
-    policy::ScanResult escaped;
+    records::ScanResult escaped;
     escaped.hasDetections = true;
     escaped.overallAction = Action::WARN;
     escaped.sanitizedText = tricky;
@@ -287,7 +287,7 @@ void PolicyJsonTest::scanResultToJson_data()
 
 void PolicyJsonTest::scanResultToJson()
 {
-    QFETCH(policy::ScanResult, result);
+    QFETCH(records::ScanResult, result);
     QFETCH(QByteArray, expected);
     const QByteArray json = core::scanResultToJson(result);
     QCOMPARE(json, expected);

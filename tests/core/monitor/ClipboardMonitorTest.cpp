@@ -19,7 +19,7 @@ std::shared_ptr<ClipboardMonitor> makeMonitor(core::ClipboardFacility& clipboard
 {
     std::shared_ptr<ClipboardMonitor> monitor = core::createClipboardMonitor(clipboard, std::move(callbacks), clock);
     monitor->setDetector(
-        std::make_shared<const detect::Detector>(policy::DEFAULT_RULES, std::vector<policy::AllowlistEntry> {}));
+        std::make_shared<const detect::Detector>(records::DEFAULT_RULES, std::vector<records::AllowlistEntry> {}));
     return monitor;
 }
 

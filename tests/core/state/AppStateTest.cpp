@@ -21,7 +21,7 @@ core::PolicyConfig configFrom(const char* storedJson)
 
 core::ScanResultPtr someResult()
 {
-    auto result = std::make_shared<policy::ScanResult>();
+    auto result = std::make_shared<records::ScanResult>();
     result->hasDetections = true;
     return result;
 }
@@ -215,9 +215,9 @@ private slots:
         AppState state(clock);
         if (!config.isEmpty())
             state.setConfig(configFrom(config.constData()));
-        const std::vector<policy::Rule> rules = state.getEffectiveRules();
+        const std::vector<records::Rule> rules = state.getEffectiveRules();
         if (ruleCount < 0)
-            QVERIFY(rules == policy::DEFAULT_RULES);
+            QVERIFY(rules == records::DEFAULT_RULES);
         else
             QCOMPARE(int(rules.size()), ruleCount);
         QCOMPARE(int(state.getAllowlist().size()), allowlistCount);

@@ -14,8 +14,8 @@ namespace corvane {
 namespace {
 
 using catalogue::builtinPatterns;
-using policy::Category;
-using policy::Severity;
+using records::Category;
+using records::Severity;
 
 struct RowSample
 {
@@ -179,15 +179,15 @@ class RowSampleTest : public ::testing::TestWithParam<RowSample>
 TEST_P(RowSampleTest, ReportsExactlyTheExpectedSpans)
 {
     const RowSample& sample = GetParam();
-    const policy::PatternDefinition& definition = testing::row(sample.row);
+    const records::PatternDefinition& definition = testing::row(sample.row);
     const detect::Detector detector({}, {});
-    const std::vector<policy::DetectionMatch> matches = detector.findMatches(sample.text, definition);
+    const std::vector<records::DetectionMatch> matches = detector.findMatches(sample.text, definition);
 
     std::vector<std::pair<uint32_t, uint32_t>> spans;
-    for (const policy::DetectionMatch& match : matches) {
+    for (const records::DetectionMatch& match : matches) {
         spans.emplace_back(match.start, match.end);
         EXPECT_EQ(match.text, sample.text.substr(match.start, match.end - match.start));
-        EXPECT_EQ(match.redactedText, policy::redactionMarker(definition.redactionPrefix));
+        EXPECT_EQ(match.redactedText, records::redactionMarker(definition.redactionPrefix));
     }
     EXPECT_EQ(spans, sample.spans);
 }
@@ -292,7 +292,7 @@ TEST(BuiltinPatternsTest, RowsKeepTheirContractInOrder)
 
 TEST(BuiltinPatternsTest, EveryRowCompiles)
 {
-    for (const policy::PatternDefinition& definition : builtinPatterns())
+    for (const records::PatternDefinition& definition : builtinPatterns())
         EXPECT_TRUE(definition.pattern.ok()) << testing::printable(definition.source);
 }
 
@@ -307,7 +307,7 @@ TEST(BuiltinPatternsTest, IsBuiltOnceAndShared)
 {
     EXPECT_EQ(&builtinPatterns(), &builtinPatterns());
     const detect::Detector first({}, {});
-    const detect::Detector second(policy::DEFAULT_RULES, {});
+    const detect::Detector second(records::DEFAULT_RULES, {});
     EXPECT_EQ(&first.patterns(), &builtinPatterns());
     EXPECT_EQ(&second.patterns(), &builtinPatterns());
 }

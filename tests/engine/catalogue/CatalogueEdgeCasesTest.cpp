@@ -11,11 +11,11 @@
 namespace corvane {
 namespace {
 
-using policy::Action;
-using policy::Category;
-using policy::Detection;
-using policy::ScanResult;
-using policy::Severity;
+using records::Action;
+using records::Category;
+using records::Detection;
+using records::ScanResult;
+using records::Severity;
 using testing::scanDefault;
 
 using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
@@ -207,7 +207,7 @@ TEST(CatalogueEdgeCases, RuleSeverityReplacesTheRowsAndARuleWithoutOneLetsTheRow
     EXPECT_EQ(detectionOf(underDefaults, ZIP)->severity, Severity::LOW);
     EXPECT_EQ(detectionOf(underDefaults, SSN)->severity, Severity::HIGH);
 
-    const std::vector<policy::Rule> withoutSeverity {
+    const std::vector<records::Rule> withoutSeverity {
         testing::rule(Category::ADDRESS, std::nullopt, Action::WARN),
         testing::rule(Category::ID_NUMBER, std::nullopt, Action::WARN),
     };

@@ -33,36 +33,36 @@ inline std::string printable(std::u16string_view text)
 }
 
 // The catalogue row with the 1-based number `number`.
-inline const policy::PatternDefinition& row(size_t number)
+inline const records::PatternDefinition& row(size_t number)
 {
     return catalogue::builtinPatterns().at(number - 1);
 }
 
-inline policy::ScanResult scanWith(const std::vector<policy::Rule>& rules, std::u16string_view text,
-                                   const std::vector<policy::AllowlistEntry>& allowlist = {})
+inline records::ScanResult scanWith(const std::vector<records::Rule>& rules, std::u16string_view text,
+                                    const std::vector<records::AllowlistEntry>& allowlist = {})
 {
     detect::Detector detector(rules, allowlist);
     return detector.scan(text);
 }
 
-inline policy::ScanResult scanDefault(std::u16string_view text)
+inline records::ScanResult scanDefault(std::u16string_view text)
 {
-    return scanWith(policy::DEFAULT_RULES, text);
+    return scanWith(records::DEFAULT_RULES, text);
 }
 
-inline policy::Rule rule(policy::CategoryValue category, std::optional<policy::SeverityValue> severity,
-                         policy::ActionValue action, std::u16string pattern = {}, bool enabled = true)
+inline records::Rule rule(records::CategoryValue category, std::optional<records::SeverityValue> severity,
+                          records::ActionValue action, std::u16string pattern = {}, bool enabled = true)
 {
-    return policy::Rule { .category = std::move(category),
-                          .severity = std::move(severity),
-                          .action = std::move(action),
-                          .pattern = std::move(pattern),
-                          .enabled = enabled };
+    return records::Rule { .category = std::move(category),
+                           .severity = std::move(severity),
+                           .action = std::move(action),
+                           .pattern = std::move(pattern),
+                           .enabled = enabled };
 }
 
 } // namespace corvane::testing
 
-namespace corvane::policy {
+namespace corvane::records {
 
 template <typename E> void PrintTo(const VocabularyValue<E>& value, std::ostream* os)
 {
@@ -104,4 +104,4 @@ inline void PrintTo(const ScanResult& result, std::ostream* os)
     *os << "}";
 }
 
-} // namespace corvane::policy
+} // namespace corvane::records

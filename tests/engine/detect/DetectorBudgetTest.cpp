@@ -16,14 +16,14 @@ namespace corvane {
 namespace {
 
 using detect::PatternProblem;
-using policy::Action;
-using policy::AllowlistEntry;
-using policy::Category;
-using policy::Detection;
-using policy::MatchType;
-using policy::Rule;
-using policy::ScanResult;
-using policy::Severity;
+using records::Action;
+using records::AllowlistEntry;
+using records::Category;
+using records::Detection;
+using records::MatchType;
+using records::Rule;
+using records::ScanResult;
+using records::Severity;
 using testing::rule;
 
 // Nested and overlapping quantifiers that backtrack for a very long time over the runs of
@@ -50,7 +50,7 @@ std::u16string hostileText()
     return text;
 }
 
-Rule customRule(policy::CategoryValue category, std::u16string_view source)
+Rule customRule(records::CategoryValue category, std::u16string_view source)
 {
     return rule(category, Severity::HIGH, Action::WARN, std::u16string(source));
 }
@@ -69,7 +69,7 @@ std::vector<Detection> builtInDetections(const ScanResult& result)
 // match, in the first scan and in the later ones.
 TEST(DetectorBudget, HostilePolicyNeitherStallsTheScanNorStarvesTheOthers)
 {
-    std::vector<Rule> rules = policy::DEFAULT_RULES;
+    std::vector<Rule> rules = records::DEFAULT_RULES;
     for (size_t i = 0; i < 50; ++i) {
         if (i == 20)
             rules.push_back(customRule(Category::SOURCE_CODE, u"ticket-\\d{4}"));
@@ -129,7 +129,7 @@ TEST(DetectorBudget, EachProblemIsReportedOncePerDetector)
     const std::vector<Rule> rules {
         rule(Category::EMAIL, Severity::LOW, Action::ALLOW),
         customRule(Category::CUSTOM, u"a{2,1}"),
-        customRule(policy::CategoryValue::fromText(u"PROJECT"), u"(x+x+)+y"),
+        customRule(records::CategoryValue::fromText(u"PROJECT"), u"(x+x+)+y"),
         customRule(Category::CUSTOM, u"mail"),
     };
     const std::vector<AllowlistEntry> allowlist { { u"(?<n", MatchType::REGEX }, { u"(x+x+)+y", MatchType::REGEX } };
@@ -146,7 +146,7 @@ TEST(DetectorBudget, EachProblemIsReportedOncePerDetector)
         { PatternProblem::Kind::DoesNotCompile, PatternProblem::Source::Rule, 1, Category::CUSTOM },
         { PatternProblem::Kind::DoesNotCompile, PatternProblem::Source::AllowlistEntry, 0, {} },
         { PatternProblem::Kind::GaveUp, PatternProblem::Source::AllowlistEntry, 1, {} },
-        { PatternProblem::Kind::GaveUp, PatternProblem::Source::Rule, 2, policy::CategoryValue::fromText(u"PROJECT") },
+        { PatternProblem::Kind::GaveUp, PatternProblem::Source::Rule, 2, records::CategoryValue::fromText(u"PROJECT") },
     };
     EXPECT_EQ(reports.problems, expected);
 

@@ -9,15 +9,15 @@
 namespace corvane {
 namespace {
 
-using policy::Action;
-using policy::AllowlistEntry;
-using policy::Category;
-using policy::Detection;
-using policy::DetectionMatch;
-using policy::MatchType;
-using policy::Rule;
-using policy::ScanResult;
-using policy::Severity;
+using records::Action;
+using records::AllowlistEntry;
+using records::Category;
+using records::Detection;
+using records::DetectionMatch;
+using records::MatchType;
+using records::Rule;
+using records::ScanResult;
+using records::Severity;
 using testing::rule;
 using testing::scanDefault;
 using testing::scanWith;
@@ -168,7 +168,7 @@ TEST(DetectorEdgeCases, CustomCriticalSanitizeBesideBuiltInCriticalBlockStaysBlo
 
 TEST(DetectorEdgeCases, ContainsEntryWithEmptyPatternAcceptsEveryMatch)
 {
-    const ScanResult result = scanWith(policy::DEFAULT_RULES, u"a@b.io 123-45-6789 AKIAIOSFODNN7EXAMPLE",
+    const ScanResult result = scanWith(records::DEFAULT_RULES, u"a@b.io 123-45-6789 AKIAIOSFODNN7EXAMPLE",
                                        { AllowlistEntry { u"", MatchType::CONTAINS } });
     EXPECT_FALSE(result.hasDetections);
     EXPECT_EQ(result.overallAction, Action::ALLOW);
@@ -180,7 +180,7 @@ TEST(DetectorEdgeCases, RegexEntryThatFailsToCompileIsIgnoredAndAnExactEntryBehi
         { u"(unclosed", MatchType::REGEX },
         { u"a@b.io", MatchType::EXACT },
     };
-    const ScanResult result = scanWith(policy::DEFAULT_RULES, u"a@b.io c@d.io", allowlist);
+    const ScanResult result = scanWith(records::DEFAULT_RULES, u"a@b.io c@d.io", allowlist);
     ASSERT_EQ(result.detections.size(), 1u);
     EXPECT_EQ(result.detections[0].matches,
               (std::vector<DetectionMatch> { { u"c@d.io", 7, 13, u"[REDACTED_EMAIL]" } }));
@@ -189,13 +189,13 @@ TEST(DetectorEdgeCases, RegexEntryThatFailsToCompileIsIgnoredAndAnExactEntryBehi
 TEST(DetectorEdgeCases, AllowlistedMatchIsDroppedAndFullyAllowlistedRowGivesNoDetection)
 {
     const std::vector<AllowlistEntry> allowlist { { u"@example.com", MatchType::CONTAINS } };
-    const ScanResult some = scanWith(policy::DEFAULT_RULES, u"x@example.com y@other.org z@example.com", allowlist);
+    const ScanResult some = scanWith(records::DEFAULT_RULES, u"x@example.com y@other.org z@example.com", allowlist);
     ASSERT_EQ(some.detections.size(), 1u);
     EXPECT_EQ(some.detections[0].matches,
               (std::vector<DetectionMatch> { { u"y@other.org", 14, 25, u"[REDACTED_EMAIL]" } }));
     EXPECT_EQ(some.sanitizedText, u"x@example.com [REDACTED_EMAIL] z@example.com");
 
-    const ScanResult none = scanWith(policy::DEFAULT_RULES, u"x@example.com z@example.com", allowlist);
+    const ScanResult none = scanWith(records::DEFAULT_RULES, u"x@example.com z@example.com", allowlist);
     EXPECT_FALSE(none.hasDetections);
 }
 

@@ -10,18 +10,18 @@
 namespace corvane {
 namespace {
 
-using policy::Action;
-using policy::ActionValue;
-using policy::AllowlistEntry;
-using policy::Category;
-using policy::CategoryValue;
-using policy::DetectionMatch;
-using policy::MatchType;
-using policy::MatchTypeValue;
-using policy::Rule;
-using policy::ScanResult;
-using policy::Severity;
-using policy::SeverityValue;
+using records::Action;
+using records::ActionValue;
+using records::AllowlistEntry;
+using records::Category;
+using records::CategoryValue;
+using records::DetectionMatch;
+using records::MatchType;
+using records::MatchTypeValue;
+using records::Rule;
+using records::ScanResult;
+using records::Severity;
+using records::SeverityValue;
 using testing::rule;
 using testing::scanWith;
 
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Detector, IsAllowlistedTest, ::testing::ValuesIn(ALLOWL
 
 TEST(DetectorTest, AllowlistComparesTheMatchNotTheWholeText)
 {
-    const ScanResult result = scanWith(policy::DEFAULT_RULES, u"mail x a@b.io", { { u"^mail", MatchType::REGEX } });
+    const ScanResult result = scanWith(records::DEFAULT_RULES, u"mail x a@b.io", { { u"^mail", MatchType::REGEX } });
     ASSERT_EQ(result.detections.size(), 1u);
     EXPECT_EQ(result.detections[0].matches.size(), 1u);
 }
@@ -97,7 +97,7 @@ TEST(DetectorTest, RegexEntryThatRunsOutOfItsLimitsDoesNotAcceptAndLaterEntriesS
     for (int i = 0; i < 20; ++i)
         text += u"a" + std::u16string(40, u'x') + u"@mail.yz b@c.io ";
     const ScanResult result
-        = scanWith(policy::DEFAULT_RULES, text, { { hostile, MatchType::REGEX }, { u"b@c.io", MatchType::EXACT } });
+        = scanWith(records::DEFAULT_RULES, text, { { hostile, MatchType::REGEX }, { u"b@c.io", MatchType::EXACT } });
     ASSERT_EQ(result.detections.size(), 1u);
     EXPECT_EQ(result.detections[0].matches.size(), 20u);
     for (const DetectionMatch& match : result.detections[0].matches)
@@ -119,7 +119,7 @@ TEST(DetectorTest, RegexEntryGivesRepeatedMatchesTheSameAnswer)
         text += u"12345 90210 " + zip + u" 90210 ";
         expected.insert(expected.end(), { u"12345", zip });
     }
-    const ScanResult result = scanWith(policy::DEFAULT_RULES, text, { { u"^9", MatchType::REGEX } });
+    const ScanResult result = scanWith(records::DEFAULT_RULES, text, { { u"^9", MatchType::REGEX } });
     ASSERT_EQ(result.detections.size(), 1u);
     std::vector<std::u16string> reported;
     for (const DetectionMatch& match : result.detections[0].matches)
@@ -285,7 +285,7 @@ TEST(DetectorTest, CustomRuleOfAnUnknownCategoryNamesItInMarkerAndDescription)
 
 TEST(DetectorTest, FindMatchesReturnsEveryMatchWithTheRowMarkerAndIgnoresTheAllowlist)
 {
-    const detect::Detector detector(policy::DEFAULT_RULES, { { u"", MatchType::CONTAINS } });
+    const detect::Detector detector(records::DEFAULT_RULES, { { u"", MatchType::CONTAINS } });
     const auto matches = detector.findMatches(u"x@y.io and p@q.org", testing::row(20));
     EXPECT_EQ(matches,
               (std::vector<DetectionMatch> {
@@ -299,7 +299,7 @@ TEST(DetectorTest, UpdatesReplaceTheListsForLaterScans)
     detect::Detector detector({}, {});
     EXPECT_FALSE(detector.scan(u"a@b.io").hasDetections);
 
-    detector.updateRules(policy::DEFAULT_RULES);
+    detector.updateRules(records::DEFAULT_RULES);
     EXPECT_TRUE(detector.scan(u"a@b.io").hasDetections);
 
     detector.updateAllowlist({ { u"a@b.io", MatchType::EXACT } });
@@ -316,17 +316,17 @@ TEST(DetectorTest, UpdatesReplaceTheListsForLaterScans)
 
 TEST(DetectorTest, ScansAreRepeatableAndIndependent)
 {
-    detect::Detector detector(policy::DEFAULT_RULES, { { u"^x", MatchType::REGEX } });
+    detect::Detector detector(records::DEFAULT_RULES, { { u"^x", MatchType::REGEX } });
     const std::u16string first = u"x@b.io y@b.io 123-45-6789 AKIAIOSFODNN7EXAMPLE";
     const ScanResult once = detector.scan(first);
     detector.scan(u"something else entirely: +442071838750");
     EXPECT_EQ(detector.scan(first), once);
-    EXPECT_EQ(detect::Detector(policy::DEFAULT_RULES, { { u"^x", MatchType::REGEX } }).scan(first), once);
+    EXPECT_EQ(detect::Detector(records::DEFAULT_RULES, { { u"^x", MatchType::REGEX } }).scan(first), once);
 }
 
 TEST(DetectorTest, SanitizeOperationMatchesTheScanResult)
 {
-    detect::Detector detector(policy::DEFAULT_RULES, {});
+    detect::Detector detector(records::DEFAULT_RULES, {});
     const std::u16string text = u"mail a@b.io, card 5500000000000004";
     const ScanResult result = detector.scan(text);
     ASSERT_TRUE(result.sanitizedText.has_value());

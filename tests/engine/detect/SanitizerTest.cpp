@@ -15,8 +15,8 @@
 namespace corvane {
 namespace {
 
-using policy::Detection;
-using policy::DetectionMatch;
+using records::Detection;
+using records::DetectionMatch;
 
 // The step-by-step replacement: gather in detection then match order, sort by start descending
 // keeping gathering order for equal starts, replace each span of the text as it stands.
@@ -212,7 +212,7 @@ TEST(SanitizerTest, OverlappingSpansLeaveNothingOfAMatchAndEverythingElseInOrder
 
 TEST(SanitizerTest, SixteenDigitCardKeepsNoDigitUnderDefaultRules)
 {
-    const policy::ScanResult result = testing::scanDefault(u"pay with 4111111111111111 today");
+    const records::ScanResult result = testing::scanDefault(u"pay with 4111111111111111 today");
     ASSERT_TRUE(result.sanitizedText.has_value());
     EXPECT_EQ(*result.sanitizedText, u"pay with [REDACTED_CREDIT_CARD][REDACTED_PHONE] today");
     EXPECT_EQ(result.sanitizedText->find_first_of(u"0123456789"), std::u16string::npos);
@@ -221,7 +221,7 @@ TEST(SanitizerTest, SixteenDigitCardKeepsNoDigitUnderDefaultRules)
 TEST(SanitizerTest, AnthropicKeyIsReplacedByBothMarkersAndNothingOfIt)
 {
     const std::u16string key = u"sk-ant-" + std::u16string(45, u'Q');
-    const policy::ScanResult result = testing::scanDefault(u"k=" + key + u";");
+    const records::ScanResult result = testing::scanDefault(u"k=" + key + u";");
     EXPECT_EQ(result.sanitizedText, u"k=[REDACTED_ANTHROPIC_KEY][REDACTED_OPENAI_KEY];");
 }
 

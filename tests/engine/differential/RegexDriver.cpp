@@ -214,7 +214,7 @@ std::string runCase(const std::string& line, bool backtrackerOnly, CatalogueText
 
 void printCatalogue()
 {
-    for (const policy::PatternDefinition& row : catalogue::builtinPatterns())
+    for (const records::PatternDefinition& row : catalogue::builtinPatterns())
         std::cout << encodeHex(row.source) << ' ' << (row.ignoreCase ? "i" : "-") << ' ' << encodeHex(row.name) << '\n';
 }
 

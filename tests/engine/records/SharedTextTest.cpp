@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-using corvane::policy::SharedText;
+using corvane::records::SharedText;
 
 TEST(SharedText, CopiesShareOneTextAndCompareByIt)
 {

@@ -8,7 +8,7 @@
 namespace corvane {
 namespace {
 
-using namespace policy;
+using namespace records;
 
 TEST(VocabularyTest, EveryValueReadsBackFromItsOwnText)
 {

@@ -89,12 +89,12 @@ void CorvaneScanUnitTest::commandLine()
 
 void CorvaneScanUnitTest::textReportNeverPrintsMatchedText()
 {
-    policy::ScanResult result;
+    records::ScanResult result;
     result.hasDetections = true;
-    result.overallAction = policy::Action::BLOCK;
-    result.detections.push_back({ policy::Category::SECRET_TOKEN,
-                                  policy::Severity::CRITICAL,
-                                  policy::Action::BLOCK,
+    result.overallAction = records::Action::BLOCK;
+    result.detections.push_back({ records::Category::SECRET_TOKEN,
+                                  records::Severity::CRITICAL,
+                                  records::Action::BLOCK,
                                   { { u"AKIAIOSFODNN7EXAMPLE", 3, 23, u"[REDACTED_AWS_KEY]" } },
                                   u"AWS access key ID detected" });
     const std::string report = tools::textReport("notes.txt", result);

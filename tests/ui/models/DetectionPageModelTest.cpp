@@ -11,15 +11,16 @@ using ui::DetectionPageModel;
 namespace {
 
 // A result with one detection per (category, severity, match count) entry.
-core::ScanResultPtr result(policy::Action overall, std::vector<std::tuple<std::u16string, policy::Severity, int>> found,
+core::ScanResultPtr result(records::Action overall,
+                           std::vector<std::tuple<std::u16string, records::Severity, int>> found,
                            std::optional<std::u16string> sanitized = u"safe [REDACTED_EMAIL] text")
 {
-    auto scan = std::make_shared<policy::ScanResult>();
+    auto scan = std::make_shared<records::ScanResult>();
     scan->hasDetections = true;
     scan->overallAction = overall;
     for (const auto& [category, severity, matches] : found) {
-        policy::Detection detection;
-        detection.category = policy::CategoryValue::fromText(category);
+        records::Detection detection;
+        detection.category = records::CategoryValue::fromText(category);
         detection.severity = severity;
         detection.action = overall;
         detection.description = u"found something";
@@ -47,7 +48,7 @@ class DetectionPageModelTest : public QObject
 private slots:
     void header_data()
     {
-        QTest::addColumn<policy::Action>("overall");
+        QTest::addColumn<records::Action>("overall");
         QTest::addColumn<int>("detections");
         QTest::addColumn<bool>("severe");
         QTest::addColumn<QString>("title");
@@ -60,20 +61,20 @@ private slots:
         const QString octagon = QStringLiteral("octagon-alert");
         const QString triangle = QStringLiteral("triangle-alert");
         QTest::newRow("BLOCK, one issue")
-            << policy::Action::BLOCK << 1 << true << QStringLiteral("Sensitive Data Detected")
+            << records::Action::BLOCK << 1 << true << QStringLiteral("Sensitive Data Detected")
             << QStringLiteral("1 issue found in clipboard") << red << octagon;
         QTest::newRow("SANITIZE, two issues")
-            << policy::Action::SANITIZE << 2 << true << QStringLiteral("Sensitive Data Detected")
+            << records::Action::SANITIZE << 2 << true << QStringLiteral("Sensitive Data Detected")
             << QStringLiteral("2 issues found in clipboard") << red << octagon;
-        QTest::newRow("WARN") << policy::Action::WARN << 1 << false << QStringLiteral("Warning")
+        QTest::newRow("WARN") << records::Action::WARN << 1 << false << QStringLiteral("Warning")
                               << QStringLiteral("1 issue found in clipboard") << amber << triangle;
-        QTest::newRow("ALLOW") << policy::Action::ALLOW << 3 << false << QStringLiteral("Warning")
+        QTest::newRow("ALLOW") << records::Action::ALLOW << 3 << false << QStringLiteral("Warning")
                                << QStringLiteral("3 issues found in clipboard") << amber << triangle;
     }
 
     void header()
     {
-        QFETCH(policy::Action, overall);
+        QFETCH(records::Action, overall);
         QFETCH(int, detections);
         QFETCH(bool, severe);
         QFETCH(QString, title);
@@ -82,8 +83,8 @@ private slots:
         QFETCH(QString, icon);
 
         Fixture f;
-        std::vector<std::tuple<std::u16string, policy::Severity, int>> found(size_t(detections),
-                                                                             { u"EMAIL", policy::Severity::LOW, 1 });
+        std::vector<std::tuple<std::u16string, records::Severity, int>> found(size_t(detections),
+                                                                              { u"EMAIL", records::Severity::LOW, 1 });
         f.state.setCurrentDetection(result(overall, found), QStringLiteral("copied"));
         QCOMPARE(f.model.severe(), severe);
         QCOMPARE(f.model.title(), title);
@@ -95,9 +96,9 @@ private slots:
     void chipsAndDetails()
     {
         Fixture f;
-        f.state.setCurrentDetection(result(policy::Action::BLOCK,
-                                           { { u"SECRET_TOKEN", policy::Severity::CRITICAL, 3 },
-                                             { u"SOURCE_CODE", policy::Severity::HIGH, 1 } }),
+        f.state.setCurrentDetection(result(records::Action::BLOCK,
+                                           { { u"SECRET_TOKEN", records::Severity::CRITICAL, 3 },
+                                             { u"SOURCE_CODE", records::Severity::HIGH, 1 } }),
                                     QStringLiteral("copied"));
         const QVariantList chips = f.model.categories();
         QCOMPARE(chips.size(), 2);
@@ -132,7 +133,7 @@ private slots:
     {
         QFETCH(QString, category);
         QFETCH(QString, label);
-        QCOMPARE(DetectionPageModel::categoryLabel(policy::CategoryValue::fromText(category.toStdU16String())), label);
+        QCOMPARE(DetectionPageModel::categoryLabel(records::CategoryValue::fromText(category.toStdU16String())), label);
     }
 
     void preview_data()
@@ -179,7 +180,7 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.model.previewLongestWord(), QString());
-        f.state.setCurrentDetection(result(policy::Action::SANITIZE, { { u"EMAIL", policy::Severity::LOW, 1 } },
+        f.state.setCurrentDetection(result(records::Action::SANITIZE, { { u"EMAIL", records::Severity::LOW, 1 } },
                                            u"mail\n[REDACTED_EMAIL]   today"),
                                     QStringLiteral("copied"));
         QCOMPARE(f.model.previewLongestWord(), QStringLiteral("[REDACTED_EMAIL]"));
@@ -187,31 +188,31 @@ private slots:
 
     void counting_data()
     {
-        QTest::addColumn<policy::Action>("overall");
+        QTest::addColumn<records::Action>("overall");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("counted"); // the counter raised, or empty
 
-        const QList<std::pair<policy::Action, QString>> back { { policy::Action::BLOCK, QStringLiteral("blocked") },
-                                                               { policy::Action::WARN, QStringLiteral("warned") },
-                                                               { policy::Action::SANITIZE, QString() },
-                                                               { policy::Action::ALLOW, QString() } };
+        const QList<std::pair<records::Action, QString>> back { { records::Action::BLOCK, QStringLiteral("blocked") },
+                                                                { records::Action::WARN, QStringLiteral("warned") },
+                                                                { records::Action::SANITIZE, QString() },
+                                                                { records::Action::ALLOW, QString() } };
         for (const auto& [action, counted] : back) {
-            const QString name = core::toQString(policy::ActionValue(action).text());
+            const QString name = core::toQString(records::ActionValue(action).text());
             QTest::newRow(qPrintable(QStringLiteral("back, ") + name)) << action << QStringLiteral("back") << counted;
             QTest::newRow(qPrintable(QStringLiteral("keep original, ") + name))
                 << action << QStringLiteral("keep")
-                << (action == policy::Action::WARN ? QStringLiteral("warned") : QStringLiteral("allowed"));
+                << (action == records::Action::WARN ? QStringLiteral("warned") : QStringLiteral("allowed"));
         }
     }
 
     void counting()
     {
-        QFETCH(policy::Action, overall);
+        QFETCH(records::Action, overall);
         QFETCH(QString, control);
         QFETCH(QString, counted);
 
         Fixture f;
-        f.state.setCurrentDetection(result(overall, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+        f.state.setCurrentDetection(result(overall, { { u"EMAIL", records::Severity::LOW, 1 } }),
                                     QStringLiteral("copied"));
         control == QStringLiteral("back") ? f.model.back() : f.model.keepOriginal();
         const core::SessionStats stats = f.state.stats();
@@ -227,7 +228,7 @@ private slots:
     {
         Fixture f;
         const auto review = [&] {
-            f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+            f.state.setCurrentDetection(result(records::Action::BLOCK, { { u"EMAIL", records::Severity::LOW, 1 } }),
                                         QStringLiteral("copied"));
         };
         review();
@@ -246,7 +247,7 @@ private slots:
     void copySafeWritesCountsAndLeavesAfterTheFeedback()
     {
         Fixture f;
-        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+        f.state.setCurrentDetection(result(records::Action::BLOCK, { { u"EMAIL", records::Severity::LOW, 1 } }),
                                     QStringLiteral("copied"));
         f.model.copySafe();
         QTRY_VERIFY(f.model.copied());
@@ -265,7 +266,7 @@ private slots:
     {
         Fixture f;
         f.clipboard.writeFailure = core::Failure::error(QStringLiteral("clipboard refused"));
-        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+        f.state.setCurrentDetection(result(records::Action::BLOCK, { { u"EMAIL", records::Severity::LOW, 1 } }),
                                     QStringLiteral("copied"));
         f.clipboard.setManual(true);
         f.model.copySafe();
@@ -280,7 +281,7 @@ private slots:
     {
         Fixture f;
         f.state.setCurrentDetection(
-            result(policy::Action::WARN, { { u"EMAIL", policy::Severity::LOW, 1 } }, std::nullopt),
+            result(records::Action::WARN, { { u"EMAIL", records::Severity::LOW, 1 } }, std::nullopt),
             QStringLiteral("copied"));
         QVERIFY(!f.model.hasSanitizedText());
         QVERIFY(f.model.preview().isEmpty());
@@ -292,11 +293,11 @@ private slots:
     void aNewerDetectionCancelsTheCopyStep()
     {
         Fixture f;
-        f.state.setCurrentDetection(result(policy::Action::BLOCK, { { u"EMAIL", policy::Severity::LOW, 1 } }),
+        f.state.setCurrentDetection(result(records::Action::BLOCK, { { u"EMAIL", records::Severity::LOW, 1 } }),
                                     QStringLiteral("first"));
         f.model.copySafe();
         QTRY_VERIFY(f.model.copied());
-        const core::ScanResultPtr newer = result(policy::Action::WARN, { { u"PHONE", policy::Severity::LOW, 1 } });
+        const core::ScanResultPtr newer = result(records::Action::WARN, { { u"PHONE", records::Severity::LOW, 1 } });
         f.state.setCurrentDetection(newer, QStringLiteral("second"));
         QVERIFY(!f.model.copied());
         f.clock.advance(10 * DetectionPageModel::COPIED_FEEDBACK_MS);

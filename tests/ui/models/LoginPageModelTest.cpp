@@ -479,7 +479,7 @@ void LoginPageModelTest::aDetectionDuringConnectStaysOnScreen()
     m_model->chooseCode();
     m_model->setCode(QStringLiteral("ABC123"));
     m_model->connectWithCode();
-    auto result = std::make_shared<policy::ScanResult>();
+    auto result = std::make_shared<records::ScanResult>();
     result->hasDetections = true;
     m_state->setCurrentDetection(result, QStringLiteral("copied"));
     QVERIFY(settle());

@@ -450,7 +450,7 @@ private slots:
         f.state.setAuth(std::nullopt, QStringLiteral("ws-1"));
         f.store.setManual(true);
         f.model.signOut();
-        auto result = std::make_shared<policy::ScanResult>();
+        auto result = std::make_shared<records::ScanResult>();
         result->hasDetections = true;
         f.state.setCurrentDetection(result, QStringLiteral("copied"));
         f.store.setManual(false);

@@ -32,8 +32,8 @@ const QString EMAIL_TEXT = QStringLiteral("write to dana@example.com");
 
 core::ScanResultPtr scan(const QString& text)
 {
-    detect::Detector detector(policy::DEFAULT_RULES, {});
-    return std::make_shared<policy::ScanResult>(detector.scan(text.toStdU16String()));
+    detect::Detector detector(records::DEFAULT_RULES, {});
+    return std::make_shared<records::ScanResult>(detector.scan(text.toStdU16String()));
 }
 
 // A control's object name and the pause it leaves (nullopt: no pause).
@@ -592,7 +592,7 @@ private slots:
     {
         PageHarness h;
         h.becomeRunning();
-        auto result = std::make_shared<policy::ScanResult>(*scan(SEVERE_TEXT));
+        auto result = std::make_shared<records::ScanResult>(*scan(SEVERE_TEXT));
         result->sanitizedText.reset();
         h.state.setCurrentDetection(result, SEVERE_TEXT);
         QVERIFY(h.load());

@@ -31,8 +31,8 @@ constexpr qint64 MINUTE_MS = 60 * 1000;
 
 core::ScanResultPtr scan(const QString& text)
 {
-    detect::Detector detector(policy::DEFAULT_RULES, {});
-    return std::make_shared<policy::ScanResult>(detector.scan(text.toStdU16String()));
+    detect::Detector detector(records::DEFAULT_RULES, {});
+    return std::make_shared<records::ScanResult>(detector.scan(text.toStdU16String()));
 }
 
 std::optional<core::PolicyConfig> workspaceConfig()
@@ -276,7 +276,7 @@ const Scene SCENES[] = {
     { "detection-without-sanitized-text",
       [](test::PageHarness& h) {
           h.becomeRunning();
-          auto result = std::make_shared<policy::ScanResult>(*scan(SEVERE_TEXT));
+          auto result = std::make_shared<records::ScanResult>(*scan(SEVERE_TEXT));
           result->sanitizedText.reset();
           h.state.setCurrentDetection(result, SEVERE_TEXT);
       } },

@@ -11,8 +11,8 @@ namespace corvane::detect::precise {
 
 namespace {
 
-using policy::Category;
-using policy::Severity;
+using records::Category;
+using records::Severity;
 
 struct KindRow
 {
@@ -163,7 +163,7 @@ std::vector<AddedKind> buildKinds()
     kinds.reserve(KINDS.size());
     for (const KindRow& row : KINDS) {
         kinds.push_back(AddedKind {
-            .definition = policy::PatternDefinition {
+            .definition = records::PatternDefinition {
                 .category = row.category,
                 .name = row.name,
                 .description = row.description,
@@ -173,7 +173,7 @@ std::vector<AddedKind> buildKinds()
                                               : regex::Regex::compile(row.source, { .ignoreCase = false, .bounded = false }),
                 .severity = row.severity,
                 .redactionPrefix = row.redactionPrefix,
-                .marker = policy::redactionMarker(row.redactionPrefix),
+                .marker = records::redactionMarker(row.redactionPrefix),
             },
             .accepts = row.accepts,
             .find = row.find,
@@ -191,13 +191,13 @@ const std::vector<AddedKind>& addedKinds()
     return kinds;
 }
 
-std::vector<policy::DetectionMatch> findAddedMatches(std::u16string_view text, const AddedKind& kind,
-                                                     regex::TextIndex* index)
+std::vector<records::DetectionMatch> findAddedMatches(std::u16string_view text, const AddedKind& kind,
+                                                      regex::TextIndex* index)
 {
     const std::vector<regex::Span> spans
         = kind.find ? kind.find(text) : kind.definition.pattern.findAll(text, index).spans;
-    const policy::SharedText marker = policy::SharedText::borrowed(kind.definition.marker);
-    std::vector<policy::DetectionMatch> matches;
+    const records::SharedText marker = records::SharedText::borrowed(kind.definition.marker);
+    std::vector<records::DetectionMatch> matches;
     for (const regex::Span& span : spans) {
         if (kind.accepts && !kind.accepts(MatchView { text, span.start, span.end }))
             continue;
@@ -226,7 +226,7 @@ AddedKindSearch::AddedKindSearch(std::u16string_view text, regex::TextIndex* ind
 {
 }
 
-std::vector<policy::DetectionMatch> AddedKindSearch::find(const AddedKind& kind)
+std::vector<records::DetectionMatch> AddedKindSearch::find(const AddedKind& kind)
 {
     if (!kind.needles.empty()) {
         if (m_lastNeedles.empty())

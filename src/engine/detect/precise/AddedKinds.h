@@ -31,7 +31,7 @@ namespace corvane::detect::precise {
 
 struct AddedKind
 {
-    policy::PatternDefinition definition;                                 // `pattern` empty when `find` is set
+    records::PatternDefinition definition;                                // `pattern` empty when `find` is set
     bool (*accepts)(const MatchView& match) = nullptr;                    // null: every match of the pattern
     std::vector<regex::Span> (*find)(std::u16string_view text) = nullptr; // instead of the pattern
     std::vector<std::u16string_view> needles;                             // empty: always searched
@@ -42,8 +42,8 @@ const std::vector<AddedKind>& addedKinds();
 
 // Every match of one added kind in `text`, each with the kind's marker (borrowed: the kinds live as
 // long as the program). `index` (optional) shares literal searches with the rows.
-std::vector<policy::DetectionMatch> findAddedMatches(std::u16string_view text, const AddedKind& kind,
-                                                     regex::TextIndex* index = nullptr);
+std::vector<records::DetectionMatch> findAddedMatches(std::u16string_view text, const AddedKind& kind,
+                                                      regex::TextIndex* index = nullptr);
 
 // The added kinds' search over one text: which needles it holds, found on the first question.
 // Refers to the text, which must outlive it; one scan owns one.
@@ -53,7 +53,7 @@ public:
     explicit AddedKindSearch(std::u16string_view text, regex::TextIndex* index = nullptr);
 
     // findAddedMatches, or nothing without searching when the text holds none of the kind's needles.
-    std::vector<policy::DetectionMatch> find(const AddedKind& kind);
+    std::vector<records::DetectionMatch> find(const AddedKind& kind);
 
 private:
     std::u16string_view m_text;

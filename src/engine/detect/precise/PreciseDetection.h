@@ -22,12 +22,12 @@ namespace corvane::detect::precise {
 
 // Removes from `matches` (of the catalogue row numbered `rowNumber`, from 1) every match that a
 // check of the row rejects (see MatchChecks.h).
-void dropLookAlikes(std::u16string_view text, size_t rowNumber, std::vector<policy::DetectionMatch>& matches);
+void dropLookAlikes(std::u16string_view text, size_t rowNumber, std::vector<records::DetectionMatch>& matches);
 
 // Row 21 reads the first ten digits of a card number as a US phone number (its own check drops
 // such digits as part of a longer run; this one holds whatever a row or kind reports): a PHONE match
 // that lies inside a reported card-number match is part of that card, and goes. A detection left
 // without matches goes too.
-void dropPhonesInsideCards(std::vector<policy::Detection>& detections);
+void dropPhonesInsideCards(std::vector<records::Detection>& detections);
 
 } // namespace corvane::detect::precise

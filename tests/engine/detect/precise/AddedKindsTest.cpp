@@ -46,7 +46,7 @@ TEST_P(PreciseAddedKinds, FindTrueItemsOnly)
     const KindCase& c = GetParam();
     const AddedKind& k = kind(c.kind);
     std::vector<std::u16string> found;
-    for (const policy::DetectionMatch& match : detect::precise::findAddedMatches(c.text, k)) {
+    for (const records::DetectionMatch& match : detect::precise::findAddedMatches(c.text, k)) {
         EXPECT_EQ(c.text.substr(match.start, match.end - match.start), match.text);
         EXPECT_EQ(match.redactedText.view(), k.definition.marker);
         found.push_back(match.text);
@@ -126,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Table, PreciseAddedKinds, ::testing::Values(
 TEST(PreciseAddedKinds, EveryKindHasItsMarkerCategoryAndDescription)
 {
     for (const AddedKind& k : addedKinds()) {
-        EXPECT_EQ(k.definition.marker, policy::redactionMarker(k.definition.redactionPrefix));
+        EXPECT_EQ(k.definition.marker, records::redactionMarker(k.definition.redactionPrefix));
         EXPECT_FALSE(k.definition.description.empty());
         EXPECT_TRUE(k.find || k.definition.pattern.ok()) << testing::printable(k.definition.name);
         const auto category = k.definition.category;
-        EXPECT_TRUE(category == policy::Category::SECRET_TOKEN || category == policy::Category::ID_NUMBER
-                    || category == policy::Category::FINANCIAL || category == policy::Category::PHONE
-                    || category == policy::Category::PASSWORD_MARKER);
+        EXPECT_TRUE(category == records::Category::SECRET_TOKEN || category == records::Category::ID_NUMBER
+                    || category == records::Category::FINANCIAL || category == records::Category::PHONE
+                    || category == records::Category::PASSWORD_MARKER);
     }
 }
 

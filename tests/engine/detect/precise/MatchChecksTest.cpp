@@ -29,7 +29,7 @@ struct CheckCase
 std::vector<std::u16string> keptMatches(size_t rowNumber, std::u16string_view text, size_t* matchedBefore)
 {
     const detect::Detector detector({}, {});
-    std::vector<policy::DetectionMatch> matches = detector.findMatches(text, testing::row(rowNumber));
+    std::vector<records::DetectionMatch> matches = detector.findMatches(text, testing::row(rowNumber));
     *matchedBefore = matches.size();
     dropLookAlikes(text, rowNumber, matches);
     std::vector<std::u16string> kept;

@@ -13,16 +13,16 @@
 namespace corvane {
 namespace {
 
-using policy::Action;
-using policy::AllowlistEntry;
-using policy::Category;
-using policy::MatchType;
-using policy::Rule;
-using policy::ScanResult;
-using policy::Severity;
+using records::Action;
+using records::AllowlistEntry;
+using records::Category;
+using records::MatchType;
+using records::Rule;
+using records::ScanResult;
+using records::Severity;
 using testing::rule;
 
-ScanResult scan(std::u16string_view text, bool precise, const std::vector<Rule>& rules = policy::DEFAULT_RULES,
+ScanResult scan(std::u16string_view text, bool precise, const std::vector<Rule>& rules = records::DEFAULT_RULES,
                 const std::vector<AllowlistEntry>& allowlist = {})
 {
     const detect::Detector detector(rules, allowlist, {}, { .precise = precise });
@@ -53,7 +53,7 @@ TEST(PreciseDetection, OffIsTheDefaultAndOnlyOnChangesResults)
     };
     // clang-format on
     for (const auto& c : cases) {
-        const detect::Detector plain(policy::DEFAULT_RULES, {});
+        const detect::Detector plain(records::DEFAULT_RULES, {});
         EXPECT_FALSE(plain.options().precise);
         EXPECT_EQ(plain.scan(c.text), scan(c.text, false)) << c.name;
         EXPECT_EQ(scan(c.text, false).overallAction, c.off) << c.name;
@@ -102,10 +102,10 @@ TEST(PreciseDetection, PhoneInsideACardGoesAndTheOverallActionFollows)
 
 TEST(PreciseDetection, DropPhonesInsideCardsTakesOnlyPhonesWithinACardMatch)
 {
-    using policy::Detection;
-    const policy::SharedText phone(u"[REDACTED_PHONE]");
-    const policy::SharedText card(u"[REDACTED_CREDIT_CARD]");
-    const policy::SharedText email(u"[REDACTED_EMAIL]");
+    using records::Detection;
+    const records::SharedText phone(u"[REDACTED_PHONE]");
+    const records::SharedText card(u"[REDACTED_CREDIT_CARD]");
+    const records::SharedText email(u"[REDACTED_EMAIL]");
     // clang-format off
     std::vector<Detection> detections {
         { Category::PHONE, Severity::LOW, Action::ALLOW, { { u"p1", 10, 20, phone }, { u"p2", 18, 30, phone }, { u"p3", 40, 50, phone } }, u"phones" },
@@ -126,7 +126,7 @@ TEST(PreciseDetection, DropPhonesInsideCardsTakesOnlyPhonesWithinACardMatch)
 TEST(PreciseDetection, AddedKindsFollowTheRowsAndPrecedeCustomRules)
 {
     const std::u16string text = u"x@example.com ghs_16C7e42F292c6912E7710c838347Ae178B4a CUSTOMWORD";
-    std::vector<Rule> rules = policy::DEFAULT_RULES;
+    std::vector<Rule> rules = records::DEFAULT_RULES;
     rules.push_back(rule(Category::CUSTOM, Severity::LOW, Action::WARN, u"customword"));
     const ScanResult result = scan(text, true, rules);
     EXPECT_EQ(descriptions(result),
@@ -149,7 +149,7 @@ TEST(PreciseDetection, AddedKindsObeyTheirCategoryRuleAndTheAllowlist)
     EXPECT_EQ(own.detections[0].severity, Severity::CRITICAL);
     EXPECT_EQ(own.overallAction, Action::SANITIZE);
     // The allowlist accepts it like any match.
-    EXPECT_FALSE(scan(token, true, policy::DEFAULT_RULES, { { u"ghs_16C7", MatchType::CONTAINS } }).hasDetections);
+    EXPECT_FALSE(scan(token, true, records::DEFAULT_RULES, { { u"ghs_16C7", MatchType::CONTAINS } }).hasDetections);
 }
 
 TEST(PreciseDetection, ChecksRunBeforeTheAllowlistAndKeepEveryOtherMatch)
