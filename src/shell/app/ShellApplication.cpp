@@ -3,7 +3,7 @@
 #include "core/BuildConfig.h"
 #include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
-#include "core/network/NetworkPolicy.h"
+#include "core/network/AllowedAddresses.h"
 #include "core/platform/PermissionGuard.h"
 #include "core/platform/PlatformOperations.h"
 #include "core/settings/JsonFileStore.h"
@@ -20,7 +20,7 @@
 #include "shell/tray/Tray.h"
 #include "shell/window/MainWindow.h"
 #include "ui/PageEngine.h"
-#include "ui/PolicyNetworkFactory.h"
+#include "ui/RestrictedNetworkFactory.h"
 #include "ui/models/PageModels.h"
 #include "ui/theme/Assets.h"
 
@@ -76,11 +76,11 @@ struct ShellApplication::Parts
     std::unique_ptr<core::PlatformOperations> platform;
     std::unique_ptr<core::AppController> controller;
     // The cloud service is reached only through its own policy: its origin and nothing else.
-    core::PolicyNetworkAccessManager cloudNetwork { core::Access::CloudClient(
+    core::RestrictedNetworkAccessManager cloudNetwork { core::AllowedAddresses::CloudClient(
         QUrl(QString::fromUtf16(core::API_BASE_URL))) };
     core::CloudClient cloud { QUrl(QString::fromUtf16(core::API_BASE_URL)), cloudNetwork };
     std::unique_ptr<ui::PageModels> pageModels;
-    ui::PolicyNetworkFactory networkFactory;
+    ui::RestrictedNetworkFactory networkFactory;
     std::unique_ptr<QQmlEngine> engine;
     ui::QmlErrorLog* qmlErrors = nullptr; // owned by the engine
     std::unique_ptr<MainWindow> window;

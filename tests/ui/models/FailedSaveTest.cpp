@@ -4,7 +4,7 @@
 // written again, the next save carries none of the refused changes.
 
 #include "core/cloud/CloudClient.h"
-#include "core/network/NetworkPolicy.h"
+#include "core/network/AllowedAddresses.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
 #include "support/FakeFacilities.h"
@@ -53,7 +53,7 @@ struct Fixture
     core::JsonFileStoreFacility store { home.path() };
     core::SettingsStore settings { store };
     core::PlatformOperations platform { notifications, window, links };
-    core::PolicyNetworkAccessManager network { core::Access::CloudClient(CLOUD) };
+    core::RestrictedNetworkAccessManager network { core::AllowedAddresses::CloudClient(CLOUD) };
     core::CloudClient cloud { CLOUD, network };
     AppState state { clock };
     ui::SetupPageModel setup { state, settings, platform, WEBSITE };

@@ -5,7 +5,7 @@
 // settings file keeps every byte it had.
 
 #include "core/cloud/CloudClient.h"
-#include "core/network/NetworkPolicy.h"
+#include "core/network/AllowedAddresses.h"
 #include "core/settings/JsonFileStore.h"
 #include "core/settings/SettingsStore.h"
 #include "support/CloudTestLimits.h"
@@ -53,7 +53,7 @@ QByteArray readFile(const QString& path)
 struct Fixture
 {
     Fixture(const QUrl& origin, bool shortTimeout)
-        : network(core::Access::CloudClient(origin))
+        : network(core::AllowedAddresses::CloudClient(origin))
         , cloud(origin, network, test::cloudTestLimits(shortTimeout))
     {
     }
@@ -67,7 +67,7 @@ struct Fixture
     core::JsonFileStoreFacility store { home.path() };
     core::SettingsStore settings { store };
     core::PlatformOperations platform { notifications, window, links };
-    core::PolicyNetworkAccessManager network;
+    core::RestrictedNetworkAccessManager network;
     core::CloudClient cloud;
     AppState state { clock };
     LoginPageModel login { state, settings, cloud, platform, clock, WEBSITE };

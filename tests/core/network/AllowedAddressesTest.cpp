@@ -1,7 +1,7 @@
-// The network policy: which addresses each access admits, and what a real request through the
+// The allowed addresses: which addresses each access admits, and what a real request through the
 // manager does when refused (nothing leaves the process), allowed, or redirected elsewhere.
 
-#include "core/network/NetworkPolicy.h"
+#include "core/network/AllowedAddresses.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpsServer.h"
 
@@ -13,10 +13,10 @@
 #include <memory>
 
 using namespace corvane;
-using core::Access;
-using core::PolicyNetworkAccessManager;
+using core::AllowedAddresses;
+using core::RestrictedNetworkAccessManager;
 
-class NetworkPolicyTest : public QObject
+class AllowedAddressesTest : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private slots:
 
     void addresses_data()
     {
-        QTest::addColumn<bool>("cloud"); // Access::CloudClient("https://api.example.com") or UserInterface()
+        QTest::addColumn<bool>("cloud"); // AllowedAddresses::CloudClient("https://api.example.com") or UserInterface()
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
 
@@ -81,10 +81,11 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
 
-        const Access access
-            = cloud ? Access::CloudClient(QUrl(QStringLiteral("https://api.example.com"))) : Access::UserInterface();
+        const AllowedAddresses access = cloud
+            ? AllowedAddresses::CloudClient(QUrl(QStringLiteral("https://api.example.com")))
+            : AllowedAddresses::UserInterface();
         QCOMPARE(access.allows(QUrl(url)), allowed);
-        QCOMPARE(PolicyNetworkAccessManager(access).allows(QUrl(url)), allowed);
+        QCOMPARE(RestrictedNetworkAccessManager(access).allows(QUrl(url)), allowed);
     }
 
     void refusedRequestSendsNothing_data()
@@ -106,8 +107,9 @@ private slots:
         const QUrl target(scheme + QStringLiteral("://127.0.0.1:") + QString::number(listener.serverPort())
                           + QStringLiteral("/secret"));
         // The cloud access admits one origin, which the listener's is not.
-        PolicyNetworkAccessManager manager(cloud ? Access::CloudClient(QUrl(QStringLiteral("https://127.0.0.1:1")))
-                                                 : Access::UserInterface());
+        RestrictedNetworkAccessManager manager(
+            cloud ? AllowedAddresses::CloudClient(QUrl(QStringLiteral("https://127.0.0.1:1")))
+                  : AllowedAddresses::UserInterface());
 
         std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(target)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -125,7 +127,7 @@ private slots:
 
     void allowedDataAddressIsRead()
     {
-        PolicyNetworkAccessManager manager(Access::UserInterface());
+        RestrictedNetworkAccessManager manager(AllowedAddresses::UserInterface());
         std::unique_ptr<QNetworkReply> reply(
             manager.get(QNetworkRequest(QUrl(QStringLiteral("data:text/plain,hello")))));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -161,7 +163,7 @@ private slots:
         const qsizetype serverBefore = m_server.requests().size();
         const qsizetype otherBefore = m_otherOrigin.requests().size();
 
-        PolicyNetworkAccessManager manager(Access::CloudClient(m_server.origin()));
+        RestrictedNetworkAccessManager manager(AllowedAddresses::CloudClient(m_server.origin()));
         QNetworkRequest request(m_server.origin().resolved(QUrl(QString::fromLatin1(start))));
         if (policy >= 0)
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
@@ -188,5 +190,5 @@ private:
     int m_round = 0;
 };
 
-QTEST_GUILESS_MAIN(NetworkPolicyTest)
-#include "NetworkPolicyTest.moc"
+QTEST_GUILESS_MAIN(AllowedAddressesTest)
+#include "AllowedAddressesTest.moc"

@@ -1,4 +1,4 @@
-#include "core/network/NetworkPolicy.h"
+#include "core/network/AllowedAddresses.h"
 
 #include <QMetaObject>
 #include <QNetworkReply>
@@ -59,17 +59,17 @@ private:
 
 } // namespace
 
-Access Access::CloudClient(QUrl apiBaseUrl)
+AllowedAddresses AllowedAddresses::CloudClient(QUrl apiBaseUrl)
 {
-    return Access(Kind::CloudClient, std::move(apiBaseUrl));
+    return AllowedAddresses(Kind::CloudClient, std::move(apiBaseUrl));
 }
 
-Access Access::UserInterface()
+AllowedAddresses AllowedAddresses::UserInterface()
 {
-    return Access(Kind::UserInterface, {});
+    return AllowedAddresses(Kind::UserInterface, {});
 }
 
-bool Access::allows(const QUrl& url) const
+bool AllowedAddresses::allows(const QUrl& url) const
 {
     if (!url.isValid())
         return false;
@@ -82,14 +82,14 @@ bool Access::allows(const QUrl& url) const
     return scheme == HTTPS && !url.host().isEmpty() && !isFontFile(url);
 }
 
-PolicyNetworkAccessManager::PolicyNetworkAccessManager(Access access, QObject* parent)
+RestrictedNetworkAccessManager::RestrictedNetworkAccessManager(AllowedAddresses access, QObject* parent)
     : QNetworkAccessManager(parent)
     , m_access(std::move(access))
 {
 }
 
-QNetworkReply* PolicyNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest& request,
-                                                         QIODevice* outgoingData)
+QNetworkReply* RestrictedNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest& request,
+                                                             QIODevice* outgoingData)
 {
     if (!m_access.allows(request.url()))
         return new DeniedReply(operation, request, this);

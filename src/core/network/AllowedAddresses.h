@@ -1,13 +1,13 @@
 #pragma once
 
-// The program's one network policy, enforced by the network access manager everything fetches through.
+// The addresses the program may fetch, enforced by the network access manager everything fetches through.
 //
-// - Access::CloudClient(origin): https requests to that exact origin (scheme, host and port) only.
-// - Access::UserInterface(): the program's own embedded resources (qrc:), data: addresses and any
+// - AllowedAddresses::CloudClient(origin): https requests to that exact origin (scheme, host and port) only.
+// - AllowedAddresses::UserInterface(): the program's own embedded resources (qrc:), data: addresses and any
 //   https: address (images); never http:, file: or another scheme, and never a font file (.ttf,
 //   .otf, .woff, .woff2) from the network: the program's fonts are embedded.
 // - A refused request sends nothing: its reply finishes on a later turn of the event loop with
-//   QNetworkReply::ContentAccessDenied. Redirects are checked against the same policy (a refused
+//   QNetworkReply::ContentAccessDenied. Redirects are checked against the same addresses (a refused
 //   redirect aborts the reply); a request with the manual redirect policy leaves following them
 //   to its caller, whose next request is checked in turn.
 
@@ -16,17 +16,17 @@
 
 namespace corvane::core {
 
-class Access
+class AllowedAddresses
 {
 public:
-    static Access CloudClient(QUrl apiBaseUrl);
-    static Access UserInterface();
+    static AllowedAddresses CloudClient(QUrl apiBaseUrl);
+    static AllowedAddresses UserInterface();
 
     bool allows(const QUrl& url) const;
 
 private:
     enum class Kind { CloudClient, UserInterface };
-    Access(Kind kind, QUrl origin)
+    AllowedAddresses(Kind kind, QUrl origin)
         : m_kind(kind)
         , m_origin(std::move(origin))
     {
@@ -36,12 +36,12 @@ private:
     QUrl m_origin; // CloudClient only
 };
 
-class PolicyNetworkAccessManager : public QNetworkAccessManager
+class RestrictedNetworkAccessManager : public QNetworkAccessManager
 {
     Q_OBJECT
 
 public:
-    explicit PolicyNetworkAccessManager(Access access, QObject* parent = nullptr);
+    explicit RestrictedNetworkAccessManager(AllowedAddresses access, QObject* parent = nullptr);
 
     bool allows(const QUrl& url) const { return m_access.allows(url); }
 
@@ -49,7 +49,7 @@ protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* outgoingData) override;
 
 private:
-    Access m_access;
+    AllowedAddresses m_access;
 };
 
 } // namespace corvane::core
