@@ -7,7 +7,7 @@
 
 #include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
-#include "core/platform/PlatformOperations.h"
+#include "core/operations/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 #include "support/FakeFacilities.h"

@@ -24,10 +24,10 @@
 
 #include "core/controller/DetectorCache.h"
 #include "core/monitor/ClipboardMonitor.h"
+#include "core/operations/PlatformOperations.h"
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
 #include "core/platform/EventFacility.h"
-#include "core/platform/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 

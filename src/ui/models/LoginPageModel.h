@@ -13,8 +13,8 @@
 //   over meanwhile stays on screen.
 
 #include "core/cloud/CloudClient.h"
+#include "core/operations/PlatformOperations.h"
 #include "core/platform/Clock.h"
-#include "core/platform/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/cloud/CloudClient.h"
 #include "core/controller/AppController.h"
+#include "core/operations/PlatformOperations.h"
 #include "core/platform/ClipboardFacility.h"
 #include "core/platform/Clock.h"
-#include "core/platform/PlatformOperations.h"
 #include "core/platform/StartAtLoginFacility.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"

@@ -17,7 +17,7 @@
 //   deletion stops it there.
 // - A text that is absent or empty counts as not set, as everywhere on the pages.
 
-#include "core/platform/PlatformOperations.h"
+#include "core/operations/PlatformOperations.h"
 #include "core/platform/StartAtLoginFacility.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"

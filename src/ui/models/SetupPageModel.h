@@ -14,7 +14,7 @@
 //   written. Where the settings file cannot be used at all, the page says so: the setup then
 //   finishes on settings held in memory for this run, so protection runs all the same.
 
-#include "core/platform/PlatformOperations.h"
+#include "core/operations/PlatformOperations.h"
 #include "core/settings/SettingsStore.h"
 #include "core/state/AppState.h"
 

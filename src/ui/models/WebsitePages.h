@@ -3,7 +3,7 @@
 // The maker's web site pages the setup, sign-in and settings pages open in the user's browser.
 // A page that cannot be opened is logged with its prefix; nothing is shown.
 
-#include "core/platform/PlatformOperations.h"
+#include "core/operations/PlatformOperations.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 // The permission set of the program's manifest against the operation table, and the guarded
 // facilities: a refused call completes later with a PermissionError and never reaches the facility.
 
-#include "core/platform/PermissionGuard.h"
+#include "core/permissions/PermissionGuard.h"
 #include "support/FakeFacilities.h"
 #include "support/FakeKeyValueStore.h"
 

@@ -1,4 +1,4 @@
-#include "core/platform/PermissionGuard.h"
+#include "core/permissions/PermissionGuard.h"
 
 #include <array>
 #include <utility>

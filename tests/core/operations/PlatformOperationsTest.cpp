@@ -1,4 +1,4 @@
-#include "core/platform/PlatformOperations.h"
+#include "core/operations/PlatformOperations.h"
 #include "support/FakeFacilities.h"
 
 #include <QTest>

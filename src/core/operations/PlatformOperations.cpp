@@ -1,4 +1,4 @@
-#include "core/platform/PlatformOperations.h"
+#include "core/operations/PlatformOperations.h"
 
 namespace corvane::core {
 
