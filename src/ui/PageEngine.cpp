@@ -1,6 +1,6 @@
 #include "ui/PageEngine.h"
 
-#include "ui/theme/Assets.h"
+#include "ui/assets/Assets.h"
 
 namespace corvane::ui {
 

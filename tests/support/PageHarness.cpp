@@ -1,7 +1,7 @@
 #include "support/PageHarness.h"
 
 #include "ui/PageEngine.h"
-#include "ui/theme/Assets.h"
+#include "ui/assets/Assets.h"
 
 #include <QGuiApplication>
 #include <QQmlError>

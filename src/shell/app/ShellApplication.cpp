@@ -21,8 +21,8 @@
 #include "shell/window/MainWindow.h"
 #include "ui/PageEngine.h"
 #include "ui/RestrictedNetworkFactory.h"
+#include "ui/assets/Assets.h"
 #include "ui/models/PageModels.h"
-#include "ui/theme/Assets.h"
 
 #include <QApplication>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "ui/theme/Assets.h"
+#include "ui/assets/Assets.h"
 
 #include <QFile>
 #include <QFontDatabase>
