@@ -8,9 +8,10 @@ namespace corvane::core {
 
 namespace {
 
-// Every operation of every facility: those that "facility:default" grants, and those that must be
-// granted one by one. The clipboard, the store and link opening grant nothing by default: what the
-// pages may do with them is listed operation by operation.
+// Every operation of every facility the program has, which is what the Guarded* decorators below
+// check: those that "facility:default" grants, and those that must be granted one by one. The
+// clipboard, the store, link opening and the window grant nothing by default: what the pages may do
+// with them is listed operation by operation. A permission for anything else grants nothing.
 struct FacilityOperations
 {
     const char16_t* facility;
@@ -18,57 +19,16 @@ struct FacilityOperations
     std::vector<const char16_t*> onRequest;
 };
 
-const std::array<FacilityOperations, 13>& operationTable()
+const std::array<FacilityOperations, 6>& operationTable()
 {
     // clang-format off
-    static const std::array<FacilityOperations, 13> table { {
-        { u"clipboard", {},
-          { u"read-text", u"write-text", u"read-image", u"write-image", u"write-html", u"clear" } },
-        { u"notification",
-          { u"is-permission-granted", u"request-permission", u"permission-state", u"check-permissions", u"notify",
-            u"show", u"batch", u"cancel", u"get-pending", u"get-active", u"remove-active", u"create-channel",
-            u"delete-channel", u"list-channels", u"register-action-types", u"register-listener" },
-          {} },
-        { u"store", {},
-          { u"load", u"get", u"set", u"delete", u"clear", u"save", u"has", u"keys", u"values", u"entries", u"length",
-            u"reset", u"reload", u"get-store" } },
+    static const std::array<FacilityOperations, 6> table { {
+        { u"clipboard", {}, { u"read-text", u"write-text" } },
+        { u"notification", { u"is-permission-granted", u"request-permission", u"permission-state", u"notify" }, {} },
+        { u"store", {}, { u"load", u"get", u"set", u"delete", u"save" } },
         { u"link", {}, { u"open-url" } },
-        { u"window",
-          { u"get-all-windows", u"inner-size", u"outer-size", u"inner-position", u"outer-position", u"scale-factor",
-            u"current-monitor", u"primary-monitor", u"monitor-from-point", u"available-monitors",
-            u"cursor-position", u"title", u"theme", u"is-visible", u"is-focused", u"is-enabled", u"is-decorated",
-            u"is-resizable", u"is-maximizable", u"is-minimizable", u"is-closable", u"is-maximized",
-            u"is-minimized", u"is-fullscreen", u"is-always-on-top", u"internal-toggle-maximize" },
-          { u"show", u"hide", u"close", u"set-focus", u"destroy", u"center", u"minimize", u"unminimize", u"maximize",
-            u"unmaximize", u"toggle-maximize", u"set-title", u"set-size", u"set-min-size", u"set-max-size",
-            u"set-position", u"set-fullscreen", u"set-always-on-top", u"set-always-on-bottom", u"set-decorations",
-            u"set-resizable", u"set-icon", u"set-content-protected", u"set-skip-taskbar", u"start-dragging",
-            u"request-user-attention" } },
-        { u"event", { u"emit", u"emit-to", u"listen", u"unlisten" }, {} },
-        { u"app",
-          { u"name", u"version", u"identifier", u"bundle-type", u"host-version", u"register-listener",
-            u"remove-listener" },
-          { u"app-hide", u"app-show", u"set-app-theme", u"set-dock-visibility", u"default-window-icon",
-            u"fetch-data-store-identifiers", u"remove-data-store" } },
-        { u"webview", { u"get-all-webviews", u"webview-position", u"webview-size", u"internal-toggle-devtools" },
-          { u"create-webview", u"create-webview-window", u"webview-close", u"webview-show", u"webview-hide",
-            u"set-webview-size", u"set-webview-position", u"set-webview-focus", u"set-webview-zoom", u"print",
-            u"reparent", u"clear-all-browsing-data" } },
-        { u"menu",
-          { u"new", u"append", u"prepend", u"insert", u"remove", u"remove-at", u"items", u"get", u"popup",
-            u"create-default", u"set-as-app-menu", u"set-as-window-menu", u"text", u"set-text", u"is-enabled",
-            u"set-enabled", u"set-accelerator", u"is-checked", u"set-checked", u"set-icon" },
-          {} },
-        { u"tray",
-          { u"new", u"get-by-id", u"remove-by-id", u"set-icon", u"set-menu", u"set-tooltip", u"set-title",
-            u"set-visible", u"set-icon-as-template", u"set-show-menu-on-left-click" },
-          {} },
-        { u"image", { u"new", u"from-bytes", u"from-path", u"rgba", u"size" }, {} },
-        { u"path",
-          { u"resolve-directory", u"resolve", u"normalize", u"join", u"dirname", u"extname", u"basename",
-            u"is-absolute" },
-          {} },
-        { u"resources", { u"close" }, {} },
+        { u"window", {}, { u"show", u"set-focus" } },
+        { u"event", { u"listen" }, {} },
     } };
     // clang-format on
     return table;
@@ -155,18 +115,15 @@ PermissionSet::PermissionSet(const QStringList& permissions)
 {
     for (const QString& permission : permissions) {
         const qsizetype colon = permission.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const QStringView facilityName = QStringView(permission).left(colon);
+        const FacilityOperations* facility = colon < 0 ? nullptr : findFacility(QStringView(permission).left(colon));
         const QStringView operation = QStringView(permission).mid(colon + 1);
-        const FacilityOperations* facility = findFacility(facilityName);
-        if (!facility)
-            continue;
-        if (operation == u"default") {
+        if (facility && operation == u"default" && !facility->byDefault.empty()) {
             for (const char16_t* granted : facility->byDefault)
-                m_granted.insert(key(facilityName, QStringView(granted)));
-        } else if (contains(facility->byDefault, operation) || contains(facility->onRequest, operation)) {
+                m_granted.insert(key(QStringView(facility->facility), QStringView(granted)));
+        } else if (facility && (contains(facility->byDefault, operation) || contains(facility->onRequest, operation))) {
             m_granted.insert(permission);
+        } else {
+            m_ineffective.append(permission);
         }
     }
 }

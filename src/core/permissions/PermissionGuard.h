@@ -3,8 +3,9 @@
 // The permission set of the user interface and the guard that enforces it.
 //
 // - A permission is "facility:operation", or "facility:default" for the operations a facility
-//   grants by default. The operations of each facility are one fixed table (PermissionGuard.cpp);
-//   a permission naming an unknown facility or operation grants nothing.
+//   grants by default. The operations of each facility are one fixed table (PermissionGuard.cpp)
+//   that lists only what the decorators below check; a permission naming an unknown facility or
+//   operation grants nothing.
 // - Every facility the core and the pages reach is wrapped in a Guarded* decorator that checks the
 //   operation before forwarding it. A refused call never reaches the facility: it completes on a
 //   later turn of the event loop with a "PermissionError" Failure.
@@ -34,8 +35,13 @@ public:
     // Whether `operation` of `facility` ("clipboard", "read-text") is granted.
     bool allows(QStringView facility, QStringView operation) const;
 
+    // The permissions given that grant nothing: no such facility or operation, no colon, or the
+    // default of a facility that grants nothing by default. In the given order.
+    const QStringList& ineffective() const { return m_ineffective; }
+
 private:
     QSet<QString> m_granted; // "facility:operation", known operations only
+    QStringList m_ineffective;
 };
 
 class PermissionGuard

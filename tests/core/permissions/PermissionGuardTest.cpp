@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <utility>
+
 using namespace corvane;
 
 namespace {
@@ -119,42 +121,35 @@ private slots:
             QTest::addRow("%s:%s %s", facility, operation, allowed ? "allowed" : "refused")
                 << QString::fromLatin1(facility) << QString::fromLatin1(operation) << allowed;
         };
+        // What the program does, each granted.
         for (const char* operation : { "read-text", "write-text" })
             row("clipboard", operation, true);
+        for (const char* operation : { "permission-state", "is-permission-granted", "request-permission", "notify" })
+            row("notification", operation, true);
+        for (const char* operation : { "load", "get", "set", "delete", "save" })
+            row("store", operation, true);
+        row("link", "open-url", true);
+        for (const char* operation : { "show", "set-focus" })
+            row("window", operation, true);
+        row("event", "listen", true);
+        // What it does not do, each refused: no permission names it.
         for (const char* operation : { "clear", "read-image", "write-image", "write-html" })
             row("clipboard", operation, false);
-        for (const char* operation : { "permission-state", "is-permission-granted", "request-permission", "notify",
-                                       "check-permissions", "cancel", "list-channels", "register-listener" })
-            row("notification", operation, true);
-        for (const char* operation : { "load", "get", "set", "delete", "clear", "save" })
-            row("store", operation, true);
-        for (const char* operation : { "has", "keys", "values", "entries", "length", "reset", "reload", "get-store" })
+        for (const char* operation : { "check-permissions", "cancel", "list-channels", "register-listener" })
+            row("notification", operation, false);
+        for (const char* operation :
+             { "clear", "has", "keys", "values", "entries", "length", "reset", "reload", "get-store" })
             row("store", operation, false);
-        row("link", "open-url", true);
-        for (const char* operation :
-             { "inner-size", "scale-factor", "is-visible", "is-maximized", "title", "get-all-windows",
-               "internal-toggle-maximize", "show", "hide", "close", "set-focus" })
-            row("window", operation, true);
-        for (const char* operation : { "set-title", "maximize", "set-size", "start-dragging", "destroy" })
+        for (const char* operation : { "inner-size", "is-visible", "title", "hide", "close", "set-title", "maximize",
+                                       "set-size", "start-dragging", "destroy" })
             row("window", operation, false);
-        for (const char* operation : { "emit", "emit-to", "listen", "unlisten" })
-            row("event", operation, true);
-        for (const char* operation :
-             { "name", "version", "identifier", "bundle-type", "host-version", "register-listener", "remove-listener" })
-            row("app", operation, true);
-        for (const char* operation : { "app-hide", "app-show", "set-app-theme", "set-dock-visibility",
-                                       "default-window-icon", "fetch-data-store-identifiers", "remove-data-store" })
-            row("app", operation, false);
-        for (const char* operation :
-             { "get-all-webviews", "webview-position", "webview-size", "internal-toggle-devtools" })
-            row("webview", operation, true);
-        row("webview", "create-webview", false);
-        row("menu", "append", true);
-        row("tray", "set-icon", true);
-        row("image", "rgba", true);
-        row("path", "join", true);
-        row("resources", "close", true);
-        row("shell", "execute", false);
+        for (const char* operation : { "emit", "emit-to", "unlisten" })
+            row("event", operation, false);
+        for (const auto& [facility, operation] :
+             { std::pair { "app", "name" }, std::pair { "app", "app-hide" }, std::pair { "webview", "create-webview" },
+               std::pair { "menu", "append" }, std::pair { "tray", "set-icon" }, std::pair { "image", "rgba" },
+               std::pair { "path", "join" }, std::pair { "resources", "close" }, std::pair { "shell", "execute" } })
+            row(facility, operation, false);
         row("clipboard", "default", false);
     }
 
@@ -202,6 +197,36 @@ private slots:
         QTest::newRow("names are case-sensitive")
             << QStringLiteral("Clipboard:Read-Text") << QStringLiteral("clipboard") << QStringLiteral("read-text")
             << false;
+    }
+
+    // The manifest grants the user interface's whole permission set, also operations and
+    // facilities this program has no use for (they grant nothing here); any other permission that
+    // grants nothing is a mistake, a misspelt operation say.
+    void manifestGrantsWithEveryPermission()
+    {
+        const QStringList permissions = ::manifestPermissions();
+        QVERIFY(!permissions.isEmpty());
+        const core::PermissionSet set(permissions);
+        QStringList ineffective = set.ineffective();
+        ineffective.sort();
+        QCOMPARE(ineffective,
+                 (QStringList {
+                     QStringLiteral("app:default"), QStringLiteral("image:default"), QStringLiteral("menu:default"),
+                     QStringLiteral("path:default"), QStringLiteral("resources:default"), QStringLiteral("store:clear"),
+                     QStringLiteral("tray:default"), QStringLiteral("webview:default"), QStringLiteral("window:close"),
+                     QStringLiteral("window:default"), QStringLiteral("window:hide") }));
+    }
+
+    void ineffectivePermissions()
+    {
+        const core::PermissionSet set({ QStringLiteral("clipboard:read-text"), QStringLiteral("clipboard:clear"),
+                                        QStringLiteral("window:default"), QStringLiteral("event:default"),
+                                        QStringLiteral("webview:default"), QStringLiteral("clipboard"),
+                                        QStringLiteral("store:Get") });
+        QCOMPARE(set.ineffective(),
+                 QStringList({ QStringLiteral("clipboard:clear"), QStringLiteral("window:default"),
+                               QStringLiteral("webview:default"), QStringLiteral("clipboard"),
+                               QStringLiteral("store:Get") }));
     }
 
     void grants()
