@@ -10,9 +10,9 @@
 # The program must trust the test authority and nothing in the machine may change for it, so the
 # script runs itself again in new mount and network namespaces (with a user namespace when not run
 # as root): there /etc/ssl/certs is covered by a directory holding only the test authority, and the
-# fixed port is private to the namespace's own loopback, and /tmp (where X servers keep their
-# locks and sockets) is a fresh one, so that no other X server on the machine can take or remove
-# this one's display. All vanish with the last process. Where
+# fixed port is private to the namespace's own loopback, and /tmp/.X11-unix (where X servers keep
+# their sockets) is a fresh one, so that no other X server on the machine can remove this one's
+# display. All vanish with the last process. Where
 # the machine allows no namespaces the test is skipped (exit status 77).
 #
 # Each check prints PASS or FAIL; the exit status is non-zero when any check failed. Screenshots,
@@ -58,9 +58,13 @@ first_run_cleanup() {
     fi
     e2e_cleanup
 }
-# Other X servers of the machine (other tests run beside this one) share the machine's /tmp; the
-# display of this one once vanished under it in the middle of the run.
-mount -t tmpfs -o mode=1777 tmpfs /tmp
+# Other X servers of the machine (other tests run beside this one) share the machine's socket
+# directory; the display of this one once vanished under it in the middle of the run, and a lookup
+# once hung on another's display. The namespace gets a directory of its own (only that one: the
+# tree and the build may well lie under /tmp). The lock files stay shared, so no two servers take
+# one display number.
+mkdir -p -m 1777 /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 REQUESTS=""
 trap first_run_cleanup EXIT
 trap 'exit 130' INT TERM
