@@ -25,19 +25,6 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
     return a > UNBOUNDED / b ? UNBOUNDED : a * b;
 }
 
-bool overlaps(const CodeUnitSet& a, const CodeUnitSet& b)
-{
-    for (const CodeUnitRange& range : a.ranges()) {
-        // The first range of b that does not end before this one begins.
-        const auto& ranges = b.ranges();
-        const auto it = std::lower_bound(ranges.begin(), ranges.end(), range.lo,
-                                         [](const CodeUnitRange& r, char16_t lo) { return r.hi < lo; });
-        if (it != ranges.end() && it->lo <= range.hi)
-            return true;
-    }
-    return false;
-}
-
 struct Summary
 {
     uint64_t minWidth = 0;
@@ -141,10 +128,10 @@ private:
                 const unsigned own = chain.unbounded;
                 const uint64_t ownChoices = chain.choices;
                 for (const OpenRepeat& before : open) {
-                    if (!overlaps(before.units, item.units))
+                    if (!before.units.intersects(item.units))
                         continue;
                     // A fixed item between them that this one cannot take still ends it before.
-                    if (!before.separators.empty() && !overlaps(before.separators, item.units))
+                    if (!before.separators.empty() && !before.separators.intersects(item.units))
                         continue;
                     chain.unbounded = std::max(chain.unbounded, before.unbounded + own);
                     chain.choices = std::max(chain.choices, saturatingMultiply(before.choices, ownChoices));
@@ -157,7 +144,7 @@ private:
             }
             // An item that must begin with a unit a repeat cannot take ends that repeat there.
             if (item.minWidth > 0) {
-                std::erase_if(open, [&](const OpenRepeat& before) { return !overlaps(before.units, item.first); });
+                std::erase_if(open, [&](const OpenRepeat& before) { return !before.units.intersects(item.first); });
                 if (!item.variable())
                     for (OpenRepeat& before : open)
                         before.separators.add(item.units);
@@ -180,7 +167,7 @@ private:
             total.explosive = total.explosive || branch.explosive;
             // Branches that can begin alike (or match empty) leave the choice open.
             total.unambiguous = total.unambiguous && branch.unambiguous && branch.minWidth > 0
-                && !overlaps(total.first, branch.first);
+                && !total.first.intersects(branch.first);
             total.minWidth = std::min(total.minWidth, branch.minWidth);
             total.maxWidth = std::max(total.maxWidth, branch.maxWidth);
             total.units.add(branch.units);
@@ -193,7 +180,7 @@ private:
         for (const Summary& branch : branches) {
             uint64_t ways = 0;
             for (const Summary& other : branches)
-                if (other.minWidth == 0 || branch.minWidth == 0 || overlaps(branch.first, other.first))
+                if (other.minWidth == 0 || branch.minWidth == 0 || branch.first.intersects(other.first))
                     ways = saturatingAdd(ways, other.ways);
             total.ways = std::max(total.ways, ways);
         }
@@ -242,7 +229,7 @@ private:
     // A body whose every iteration ends at the first unit of its last item, which no other item of
     // it can take, as "[a-z0-9-]+\." or "(?:25[0-5]|1?\d?\d)\.": the iterations split a text in
     // one way only (and each is searched as the body's own analysis allows).
-    std::optional<CodeUnitSet> delimiterOf(const Node& body) const
+    std::optional<CodeUnitSet> delimiterOf(const Node& body)
     {
         const Node* node = &body;
         while (node->kind == NodeKind::Group)
@@ -257,31 +244,10 @@ private:
         if (items.size() < 2 || !isUnitItem(*items.back()))
             return std::nullopt;
         const CodeUnitSet delimiter = unitsMatchedBy(*items.back(), m_ignoreCase);
-        for (size_t i = 0; i + 1 < items.size(); ++i) {
-            const std::optional<CodeUnitSet> units = unitsOf(*items[i]);
-            if (!units || overlaps(*units, delimiter))
+        for (size_t i = 0; i + 1 < items.size(); ++i)
+            if (analyze(*items[i]).units.intersects(delimiter))
                 return std::nullopt;
-        }
         return delimiter;
-    }
-
-    // Every unit the node can take, or nothing for a back-reference.
-    std::optional<CodeUnitSet> unitsOf(const Node& node) const
-    {
-        if (isUnitItem(node))
-            return unitsMatchedBy(node, m_ignoreCase);
-        if (node.kind == NodeKind::BackReference)
-            return std::nullopt;
-        CodeUnitSet units;
-        for (const auto& child : node.children) {
-            if (child->kind == NodeKind::LookAround)
-                continue;
-            const auto childUnits = unitsOf(*child);
-            if (!childUnits)
-                return std::nullopt;
-            units.add(*childUnits);
-        }
-        return units;
     }
 
     bool m_ignoreCase;

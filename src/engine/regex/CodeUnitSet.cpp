@@ -11,6 +11,18 @@ bool CodeUnitSet::includes(const CodeUnitSet& other) const
     return both.size() == size();
 }
 
+bool CodeUnitSet::intersects(const CodeUnitSet& other) const
+{
+    for (const CodeUnitRange& range : m_ranges) {
+        // The first range of `other` that does not end before this one begins.
+        const auto it = std::lower_bound(other.m_ranges.begin(), other.m_ranges.end(), range.lo,
+                                         [](const CodeUnitRange& r, char16_t lo) { return r.hi < lo; });
+        if (it != other.m_ranges.end() && it->lo <= range.hi)
+            return true;
+    }
+    return false;
+}
+
 CodeUnitSet CodeUnitSet::of(char16_t unit)
 {
     return range(unit, unit);

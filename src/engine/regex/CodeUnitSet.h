@@ -38,6 +38,8 @@ public:
     bool contains(char16_t unit) const;
     // Whether every member of `other` is a member of this set.
     bool includes(const CodeUnitSet& other) const;
+    // Whether the two sets share a member.
+    bool intersects(const CodeUnitSet& other) const;
     bool empty() const { return m_ranges.empty(); }
     bool isAll() const { return m_ranges.size() == 1 && m_ranges[0].lo == 0 && m_ranges[0].hi == 0xFFFF; }
     // Number of members (up to 65536).
