@@ -12,6 +12,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -144,8 +145,8 @@ public:
         }
     }
 
-    // The deadline of every Linear custom pattern and entry: the scan's processor budget.
-    const regex::Deadline& linearDeadline() const { return m_deadline; }
+    // The scan's budget, which the Linear custom patterns and entries run on whole.
+    const regex::Deadline& deadline() const { return m_deadline; }
 
     // The deadline of the next custom pattern: its `weight` out of the `weightsLeft` of the
     // patterns still to run (it included) of what is left of the scan's budget.
@@ -232,6 +233,27 @@ private:
     std::unordered_map<std::u16string_view, bool> m_answers;
 };
 
+std::u16string describe(const PatternProblem& problem)
+{
+    const bool rule = problem.source == PatternProblem::Source::Rule;
+    const std::string position = std::to_string(problem.index + 1);
+    std::u16string text = rule ? u"rule " : u"entry ";
+    text.append(position.begin(), position.end());
+    if (rule)
+        text.append(u" (").append(problem.category.text()).append(u")");
+    switch (problem.kind) {
+    case PatternProblem::Kind::DoesNotCompile:
+        return text + u" does not compile";
+    case PatternProblem::Kind::BeyondLimits:
+        return text + u" is beyond the patterns a policy may hold and was not compiled";
+    case PatternProblem::Kind::GaveUp:
+        return text
+            + (rule ? u" ran out of its time in a scan and found nothing"
+                    : u" ran out of its time in a scan and accepted nothing more");
+    }
+    return text;
+}
+
 Detector::Detector(std::vector<Rule> rules, std::vector<AllowlistEntry> allowlist, ProblemReporter reporter,
                    DetectorOptions options)
     : m_rules(std::move(rules))
@@ -310,7 +332,7 @@ ScanResult Detector::scan(std::u16string_view text) const
     std::vector<size_t> explosive;
     for (size_t n = 0; n < customCount; ++n) {
         if (compiled.customs[n].pattern.linear())
-            runCustom(n, state.linearDeadline());
+            runCustom(n, state.deadline());
         else
             explosive.push_back(n);
     }

@@ -80,6 +80,10 @@ struct PatternProblem
     friend bool operator==(const PatternProblem&, const PatternProblem&) = default;
 };
 
+// The problem in words, naming its place in the lists and never a pattern: "rule 2 (CUSTOM) does not
+// compile", "entry 1 ran out of its time in a scan and accepted nothing more".
+std::u16string describe(const PatternProblem& problem);
+
 // Called on the scanning thread; must be safe to call from any thread and must not throw.
 using ProblemReporter = std::function<void(const PatternProblem&)>;
 

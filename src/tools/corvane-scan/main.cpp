@@ -86,16 +86,9 @@ int64_t medianMicroseconds(std::vector<int64_t> nanoseconds)
 // its pattern), as the program's console names it.
 void printProblem(const detect::PatternProblem& problem)
 {
-    using Kind = detect::PatternProblem::Kind;
     const bool rule = problem.source == detect::PatternProblem::Source::Rule;
-    std::string subject = (rule ? "rule " : "entry ") + std::to_string(problem.index + 1);
-    if (rule)
-        subject += " (" + unicode::encodeUtf8(problem.category.text()) + ")";
-    const char* what = problem.kind == Kind::DoesNotCompile ? "does not compile"
-        : problem.kind == Kind::BeyondLimits ? "is beyond the patterns a policy may hold and was not compiled"
-        : rule                               ? "ran out of its time in a scan and found nothing"
-                                             : "ran out of its time in a scan and accepted nothing more";
-    printError((rule ? "custom rule skipped: " : "allowlist entry skipped: ") + subject + " " + what);
+    printError((rule ? "custom rule skipped: " : "allowlist entry skipped: ")
+               + unicode::encodeUtf8(detect::describe(problem)));
 }
 
 // The custom patterns and REGEX allowlist entries a policy makes the detector compile.
